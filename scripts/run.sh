@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The main job: builds and stages the installation root, then shows what it
+# holds. (The host program joins the staged root as it is built.)
+#   scripts/run.sh [build-dir]     (default: ./build/plain)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/plain}
+
+scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+stage="$build/stage"
+if [ -x "$stage/bin/plenar-host" ]; then
+  exec env TARVO_DIST_HOME="$stage" "$stage/bin/plenar-host" "$stage/share/plenar/default-pipeline.json"
+fi
+echo "staged installation root: $stage"
+(cd "$stage" && find . -type f | sort)
