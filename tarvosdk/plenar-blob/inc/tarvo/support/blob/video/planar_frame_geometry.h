@@ -1,0 +1,84 @@
+// Geometry of the planar frames. All planes of a frame lie in the one pixel
+// buffer of its recognition library image, from the image's data pointer on,
+// without gaps:
+//
+//   grey   Y (s x h)
+//   Y,U,V  Y (s x h), U (c x ch), V (c x ch)
+//   Y+UV   Y (s x h), UV (s x ch, U and V samples interleaved)
+//
+// s is the luma stride (width rounded up to a multiple of 4), c the chroma
+// stride (chroma width scaled by s / width), ch the chroma height. Strides are
+// 16-bit and sizes 32-bit as the frame interfaces carry them.
+//
+// The image is requested with the average bits per luma pixel the layout
+// needs, rounded down: 8 for grey, 12 for 4:2:0, 16 for 4:2:2, 24 for 4:4:4.
+#pragma once
+
+#include "rask/rask_image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace Tarvo::Support::Internal {
+
+inline constexpr std::int32_t kGREY_BITS_PER_PIXEL = 8;
+// Depth of a frame image: every plane holds 8-bit samples.
+inline constexpr std::int32_t kFRAME_SAMPLE_DEPTH = 8;
+// Widest luma plane whose stride fits 16 bits.
+inline constexpr std::uint16_t kMAX_LUMA_WIDTH = 65532;
+
+constexpr std::uint16_t LumaStride(std::uint16_t width) noexcept
+{
+    return static_cast<std::uint16_t>((static_cast<std::uint32_t>(width) + 3u) & ~3u);
+}
+
+// Chroma width x luma stride / luma width, integer division, kept to 16 bits;
+// 0 while the luma width is unknown.
+constexpr std::uint16_t ChromaStride(std::uint16_t chromaWidth, std::uint16_t lumaWidth) noexcept
+{
+    if (lumaWidth == 0)
+        return 0;
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(chromaWidth) * LumaStride(lumaWidth) / lumaWidth);
+}
+
+// 8 + 16 x chroma area / luma area for the two chroma kinds. Worked out in 64
+// bits: the 32-bit products overflow for large planes, and the quotient is the
+// same wherever they do not.
+constexpr std::int32_t ChromaBitsPerPixel(std::uint16_t lumaWidth, std::uint16_t lumaHeight,
+                                          std::uint16_t chromaWidth, std::uint16_t chromaHeight) noexcept
+{
+    const std::int64_t lumaArea = static_cast<std::int64_t>(lumaWidth) * lumaHeight;
+    if (lumaArea == 0)
+        return 0;
+    const std::int64_t bits = 8 + 16 * static_cast<std::int64_t>(chromaWidth) * chromaHeight / lumaArea;
+    return bits > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                           : static_cast<std::int32_t>(bits);
+}
+
+// Bytes of a plane of `rows` rows `stride` bytes apart.
+constexpr std::uint32_t PlaneSize(std::uint16_t stride, std::uint32_t rows) noexcept
+{
+    return static_cast<std::uint32_t>(stride) * rows;
+}
+
+// The luma plane of a frame image, as the readers report it: every value
+// comes from the image, so it describes the pixels as they were laid out.
+struct luma_plane {
+    std::uint8_t* data;
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint16_t stride;
+
+    std::uint32_t size() const noexcept { return PlaneSize(stride, height); }
+    // The first byte after the luma plane, where the chroma planes begin.
+    std::uint8_t* end() const noexcept { return data + static_cast<std::size_t>(stride) * height; }
+};
+
+inline luma_plane LumaPlaneOf(const rask_image* image) noexcept
+{
+    const auto width = static_cast<std::uint16_t>(image->width);
+    return {image->data, width, static_cast<std::uint16_t>(image->height), LumaStride(width)};
+}
+
+} // namespace Tarvo::Support::Internal
