@@ -1,0 +1,320 @@
+#include "live_media_source.h"
+
+#include "frame_writer.h"
+#include "media_server_state.h"
+#include "plenar_host/pattern_generator.h"
+#include "tarvo/support/blob/blob_list_create.h"
+#include "tarvo/support/log.h"
+#include "tarvo/support/query_faces.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <system_error>
+
+namespace plenar_host {
+
+namespace {
+
+using Tarvo::Support::kLOG_DEBUG;
+using Tarvo::Support::kLOG_ERROR;
+using Tarvo::Support::kLOG_WARNING;
+
+constexpr std::uint64_t kDefaultTsStep = 40000; // 25 frames per second
+
+std::uint64_t NowMicros() noexcept
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::uint64_t TsStep(const media_source_options& options) noexcept
+{
+    if (options.ts_step != 0)
+        return options.ts_step;
+    if (options.fps > 0)
+        return static_cast<std::uint64_t>(std::llround(1e6 / options.fps));
+    return kDefaultTsStep;
+}
+
+pattern_generator gPattern;
+
+constexpr Tarvo::Support::face_entry<live_media_source> kSourceFaces[] = {
+    {"media_source_like", &Tarvo::Support::face_of<live_media_source, Tarvo::media_source_like>},
+    {"destroyable_like", &Tarvo::Support::face_of<live_media_source, Tarvo::media_source_like>},
+    {"live_media_source_like", &Tarvo::Support::face_of<live_media_source, Tarvo::live_media_source_like>},
+    {"like", &Tarvo::Support::face_of<live_media_source, Tarvo::media_source_like>},
+};
+
+} // namespace
+
+// --- source_core ------------------------------------------------------------
+
+source_core::source_core(std::shared_ptr<media_server_state> server, Tarvo::video_frame_factory_like* factory,
+                         media_source_options options, unsigned serial, Tarvo::like* identity)
+    : mServer(std::move(server)), mFactory(factory), mOptions(std::move(options)), mSerial(serial), mIdentity(identity)
+{
+}
+
+void source_core::setConsumer(Tarvo::media_consumer_like* consumer)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mConsumer = consumer;
+}
+
+bool source_core::begin(Tarvo::media_source_handler_like* handler)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mStarted)
+        return false;
+    mStarted = true;
+    mHandler = handler;
+    return true;
+}
+
+void source_core::requestShutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mShutdown = true;
+    }
+    mWake.notify_all();
+}
+
+void source_core::requestHangUp()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHangUp = true;
+    }
+    mWake.notify_all();
+}
+
+void source_core::abandon()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAbandoned = true;
+    }
+    mWake.notify_all();
+}
+
+source_core::wake source_core::waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mWake.wait_until(lock, deadline, [&] { return mAbandoned || mShutdown || mHangUp; });
+    if (mAbandoned)
+        return wake::abandoned;
+    if (mShutdown)
+        return wake::shutdown;
+    if (mHangUp)
+        return wake::hang_up;
+    return wake::deadline;
+}
+
+bool source_core::sleepNotice(const notice_fault& fault, bool shutdownCuts)
+{
+    const auto deadline = std::chrono::steady_clock::now() + fault.delay;
+    std::unique_lock<std::mutex> lock(mMutex);
+    mWake.wait_until(lock, deadline, [&] { return mAbandoned || (shutdownCuts && mShutdown); });
+    return !mAbandoned;
+}
+
+Tarvo::media_source_handler_like* source_core::handlerFor(const notice_fault& fault)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mAbandoned || fault.lost)
+        return nullptr;
+    return mHandler;
+}
+
+bool source_core::waitShutdownRequest()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mWake.wait(lock, [&] { return mAbandoned || mShutdown; });
+    return !mAbandoned;
+}
+
+void source_core::run() noexcept
+{
+    // Start-up: exactly one notice, whatever is asked meanwhile (a shutdown
+    // before the start-up notice is answered after it).
+    if (!sleepNotice(mOptions.startup_notice, false))
+        return;
+    if (mOptions.startup_fail_reason) {
+        if (auto* handler = handlerFor(mOptions.startup_notice))
+            handler->onMediaStartupFail(mIdentity, *mOptions.startup_fail_reason);
+        mServer->count(&media_counters::startup_failed);
+        return; // no other notice follows a start-up failure
+    }
+    if (auto* handler = handlerFor(mOptions.startup_notice))
+        handler->onMediaStartupDone(mIdentity);
+    mServer->count(&media_counters::started);
+
+    const std::uint64_t firstTs = mOptions.start_ts != 0 ? mOptions.start_ts : NowMicros();
+    const std::uint64_t tsStep = TsStep(mOptions);
+    const bool paced = mOptions.fps > 0;
+    const auto period = paced ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(1.0 / mOptions.fps))
+                              : std::chrono::steady_clock::duration::zero();
+    const auto origin = std::chrono::steady_clock::now();
+
+    for (std::uint64_t index = 0;; ++index) {
+        // Deadlines are counted from the origin, so a slow consumer makes
+        // the source catch up instead of drifting.
+        const auto deadline = paced ? origin + period * static_cast<std::int64_t>(index) : origin;
+        const wake why = waitUntil(deadline);
+        if (why == wake::abandoned)
+            return;
+        if (why == wake::shutdown)
+            break;
+        const bool hangUpNow = why == wake::hang_up || (mOptions.hang_up_after && index >= *mOptions.hang_up_after);
+        const bool atEnd = mOptions.frames != 0 && index >= mOptions.frames;
+        if (atEnd)
+            mServer->count(&media_counters::ended);
+        if (hangUpNow || (atEnd && mOptions.at_end == end_of_stream::hang_up)) {
+            if (!hangUp())
+                return;
+            break;
+        }
+        if (atEnd) {
+            if (!waitShutdownRequest())
+                return;
+            break;
+        }
+        deliver(index, firstTs + index * tsStep);
+    }
+    sendShutdown();
+}
+
+bool source_core::hangUp()
+{
+    // A shutdown during the delay makes the hang-up moot: the stream stops
+    // either way and the shutdown notice follows.
+    if (!sleepNotice(mOptions.hang_up_notice, true))
+        return false;
+    bool shutdownFirst = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        shutdownFirst = mShutdown;
+    }
+    if (!shutdownFirst) {
+        if (auto* handler = handlerFor(mOptions.hang_up_notice))
+            handler->onMediaHangUp(mIdentity);
+        mServer->count(&media_counters::hung_up);
+    }
+    return waitShutdownRequest();
+}
+
+void source_core::sendShutdown()
+{
+    if (!sleepNotice(mOptions.shutdown_notice, false))
+        return;
+    if (auto* handler = handlerFor(mOptions.shutdown_notice))
+        handler->onMediaShutdown(mIdentity);
+    mServer->count(&media_counters::shut_down);
+}
+
+void source_core::deliver(std::uint64_t index, std::uint64_t ts)
+{
+    mServer->count(&media_counters::offered);
+    Tarvo::media_consumer_like* consumer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        consumer = mConsumer;
+    }
+    if (consumer == nullptr) {
+        mServer->count(&media_counters::refused);
+        return;
+    }
+
+    char ref[48];
+    std::snprintf(ref, sizeof ref, "src%u/%llu", mSerial, static_cast<unsigned long long>(index));
+    frame_generator& generator = mOptions.generator ? *mOptions.generator : gPattern;
+    Tarvo::blob_like* frame =
+        WriteFrame(*mFactory, {mOptions.kind, mOptions.width, mOptions.height, index, ts, ref}, generator);
+    Tarvo::blob_like* list = frame != nullptr ? Tarvo::Support::BlobListCreate(ts, frame, nullptr, nullptr) : nullptr;
+    if (frame != nullptr)
+        frame->release(); // the list holds its own reference
+    if (list == nullptr) {
+        if (frame != nullptr)
+            TARVO_LOG(kLOG_WARNING, "fail: BlobListCreate (ts:%llu)", static_cast<unsigned long long>(ts));
+        mServer->count(&media_counters::refused);
+        return;
+    }
+    consumer->onMediaBlob(list);
+    list->release();
+    mServer->count(&media_counters::delivered);
+}
+
+// --- live_media_source ------------------------------------------------------
+
+live_media_source::live_media_source(std::shared_ptr<media_server_state> server,
+                                     Tarvo::video_frame_factory_like* factory, media_source_options options,
+                                     unsigned serial)
+    : mServer(server),
+      mCore(std::make_shared<source_core>(std::move(server), factory, std::move(options), serial,
+                                          static_cast<Tarvo::media_source_like*>(this)))
+{
+}
+
+live_media_source::~live_media_source() = default;
+
+const void* live_media_source::queryConstLike(const char* name) const
+{
+    return Tarvo::Support::QueryFaces(this, name, kSourceFaces);
+}
+
+void* live_media_source::queryLike(const char* name)
+{
+    return Tarvo::Support::QueryFacesMutable(this, name, kSourceFaces);
+}
+
+void live_media_source::setMediaConsumer(Tarvo::media_consumer_like* consumer)
+{
+    mCore->setConsumer(consumer);
+}
+
+void live_media_source::startup(Tarvo::media_source_handler_like* handler)
+{
+    if (handler == nullptr) {
+        TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_PARAMS (handler)");
+        return;
+    }
+    if (!mCore->begin(handler)) {
+        TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_OPERATION (source:%u)", mCore->serial());
+        return;
+    }
+    try {
+        mThread = std::thread([core = mCore] { core->run(); });
+    } catch (const std::exception& e) {
+        // Without a thread the source cannot run; the owner still gets its
+        // one start-up notice, on this thread.
+        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
+        handler->onMediaStartupFail(static_cast<Tarvo::media_source_like*>(this), -1);
+        mServer->count(&media_counters::startup_failed);
+        return;
+    }
+    TARVO_LOG(kLOG_DEBUG, "done: startup (source:%u)", mCore->serial());
+}
+
+void live_media_source::shutdown()
+{
+    mCore->requestShutdown();
+}
+
+void live_media_source::destroy()
+{
+    mCore->abandon();
+    if (mThread.joinable()) {
+        if (mThread.get_id() == std::this_thread::get_id())
+            mThread.detach(); // destroyed from its own notice: the thread ends on its own, holding the core
+        else
+            mThread.join();
+    }
+    mServer->count(&media_counters::destroyed);
+    delete this;
+}
+
+} // namespace plenar_host

@@ -1,0 +1,145 @@
+#include "plenar_host/media_server.h"
+
+#include "live_media_source.h"
+#include "media_server_state.h"
+#include "tarvo/support/log.h"
+#include "tarvo/support/query_faces.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace plenar_host {
+
+namespace {
+
+using Tarvo::Support::kLOG_DEBUG;
+using Tarvo::Support::kLOG_ERROR;
+using Tarvo::Support::kLOG_WARNING;
+
+constexpr Tarvo::Support::face_entry<media_server> kMediaServerFaces[] = {
+    {"media_server_like", &Tarvo::Support::face_of<media_server, Tarvo::media_server_like>},
+    {"like", &Tarvo::Support::face_of<media_server, Tarvo::media_server_like>},
+};
+
+} // namespace
+
+media_server::media_server(media_source_options options)
+    : mState(std::make_shared<media_server_state>(std::move(options)))
+{
+}
+
+media_server::~media_server() = default;
+
+const void* media_server::queryConstLike(const char* name) const
+{
+    return Tarvo::Support::QueryFaces(this, name, kMediaServerFaces);
+}
+
+void* media_server::queryLike(const char* name)
+{
+    return Tarvo::Support::QueryFacesMutable(this, name, kMediaServerFaces);
+}
+
+Tarvo::media_source_like* media_server::createMediaSource(Tarvo::video_frame_factory_like* factory)
+{
+    if (factory == nullptr) {
+        TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_PARAMS (factory)");
+        return nullptr;
+    }
+    try {
+        media_source_options options;
+        unsigned serial = 0;
+        {
+            std::lock_guard<std::mutex> lock(mState->mutex);
+            if (mState->refuse != 0) {
+                if (mState->refuse != kAlways)
+                    --mState->refuse;
+                TARVO_LOG(kLOG_WARNING, "fail: createMediaSource refused");
+                return nullptr;
+            }
+            options = mState->options;
+            serial = mState->next_serial++;
+        }
+        auto* source = new live_media_source(mState, factory, std::move(options), serial);
+        {
+            std::lock_guard<std::mutex> lock(mState->mutex);
+            auto& sources = mState->sources;
+            sources.erase(std::remove_if(sources.begin(), sources.end(), [](const auto& s) { return s.expired(); }),
+                          sources.end());
+            sources.push_back(source->core());
+        }
+        mState->count(&media_counters::created);
+        TARVO_LOG(kLOG_DEBUG, "done: createMediaSource (source:%u)", serial);
+        return source;
+    } catch (const std::exception& e) {
+        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
+        return nullptr;
+    }
+}
+
+void media_server::setOptions(media_source_options options)
+{
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    mState->options = std::move(options);
+}
+
+media_source_options media_server::options() const
+{
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    return mState->options;
+}
+
+void media_server::refuseCreate(std::size_t count)
+{
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    mState->refuse = count;
+}
+
+void media_server::hangUpAll()
+{
+    std::vector<std::shared_ptr<source_core>> live;
+    {
+        std::lock_guard<std::mutex> lock(mState->mutex);
+        for (const auto& weak : mState->sources) {
+            if (auto core = weak.lock())
+                live.push_back(std::move(core));
+        }
+    }
+    for (const auto& core : live)
+        core->requestHangUp();
+}
+
+media_counters media_server::counters() const
+{
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    return mState->counters;
+}
+
+bool media_server::waitFor(bool (*done)(const media_counters&, std::uint64_t), std::uint64_t n,
+                           std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mState->mutex);
+    return mState->changed.wait_for(lock, timeout, [&] { return done(mState->counters, n); });
+}
+
+bool media_server::waitDelivered(std::uint64_t n, std::chrono::milliseconds timeout) const
+{
+    return waitFor([](const media_counters& c, std::uint64_t k) { return c.delivered >= k; }, n, timeout);
+}
+
+bool media_server::waitEnded(std::uint64_t n, std::chrono::milliseconds timeout) const
+{
+    return waitFor([](const media_counters& c, std::uint64_t k) { return c.ended >= k; }, n, timeout);
+}
+
+bool media_server::waitShutDown(std::uint64_t n, std::chrono::milliseconds timeout) const
+{
+    return waitFor([](const media_counters& c, std::uint64_t k) { return c.shut_down >= k; }, n, timeout);
+}
+
+bool media_server::waitAllDestroyed(std::chrono::milliseconds timeout) const
+{
+    return waitFor([](const media_counters& c, std::uint64_t) { return c.destroyed == c.created; }, 0, timeout);
+}
+
+} // namespace plenar_host
