@@ -21,16 +21,21 @@ using Tarvo::Support::blob_ptr;
 using builder_ptr = Tarvo::Support::destroyable_ptr<Tarvo::blob_builder_like>;
 using create_fn = Tarvo::blob_builder_like* (*)(std::uint64_t, const char*, const char*) noexcept;
 
-// Ends with exactly the blobs and images it started with: every reference
-// taken was given back, none twice. Checked in the destructor, after the
-// members of derived fixtures are gone.
+// Starts and ends with no live blob and no live image: every reference taken
+// was given back, none twice. Checked in the destructor, after the members of
+// derived fixtures are gone.
 class FrameTest : public ::testing::Test {
 protected:
+    FrameTest()
+    {
+        EXPECT_EQ(mBlobsAtStart, 0) << "an earlier test left blobs alive";
+        EXPECT_EQ(mImagesAtStart, 0) << "an earlier test left images alive";
+    }
     ~FrameTest() override
     {
         RaskControlClearFaults();
-        EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), mBlobsAtStart) << "a frame reference leaked or was lost";
-        EXPECT_EQ(RaskControlLiveImages(), mImagesAtStart) << "an image reference leaked or was lost";
+        EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), 0) << "a frame reference leaked or was lost";
+        EXPECT_EQ(RaskControlLiveImages(), 0) << "an image reference leaked or was lost";
     }
 
     long mBlobsAtStart = Tarvo::Support::Internal::BlobLiveCount();
