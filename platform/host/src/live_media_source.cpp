@@ -142,15 +142,18 @@ void source_core::run() noexcept
     // before the start-up notice is answered after it).
     if (!sleepNotice(mOptions.startup_notice, false))
         return;
+    // Counters count notices really sent; a lost notice is not counted.
     if (mOptions.startup_fail_reason) {
-        if (auto* handler = handlerFor(mOptions.startup_notice))
+        if (auto* handler = handlerFor(mOptions.startup_notice)) {
             handler->onMediaStartupFail(mIdentity, *mOptions.startup_fail_reason);
-        mServer->count(&media_counters::startup_failed);
+            mServer->count(&media_counters::startup_failed);
+        }
         return; // no other notice follows a start-up failure
     }
-    if (auto* handler = handlerFor(mOptions.startup_notice))
+    if (auto* handler = handlerFor(mOptions.startup_notice)) {
         handler->onMediaStartupDone(mIdentity);
-    mServer->count(&media_counters::started);
+        mServer->count(&media_counters::started);
+    }
 
     const std::uint64_t firstTs = mOptions.start_ts != 0 ? mOptions.start_ts : NowMicros();
     const std::uint64_t tsStep = TsStep(mOptions);
@@ -200,9 +203,10 @@ bool source_core::hangUp()
         shutdownFirst = mShutdown;
     }
     if (!shutdownFirst) {
-        if (auto* handler = handlerFor(mOptions.hang_up_notice))
+        if (auto* handler = handlerFor(mOptions.hang_up_notice)) {
             handler->onMediaHangUp(mIdentity);
-        mServer->count(&media_counters::hung_up);
+            mServer->count(&media_counters::hung_up);
+        }
     }
     return waitShutdownRequest();
 }
@@ -211,9 +215,10 @@ void source_core::sendShutdown()
 {
     if (!sleepNotice(mOptions.shutdown_notice, false))
         return;
-    if (auto* handler = handlerFor(mOptions.shutdown_notice))
+    if (auto* handler = handlerFor(mOptions.shutdown_notice)) {
         handler->onMediaShutdown(mIdentity);
-    mServer->count(&media_counters::shut_down);
+        mServer->count(&media_counters::shut_down);
+    }
 }
 
 void source_core::deliver(std::uint64_t index, std::uint64_t ts)
