@@ -7,8 +7,10 @@
 #ifndef RASK_RASK_CONTROL_H
 #define RASK_RASK_CONTROL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "rask/kov.h"
 #include "rask/rask_api.h"
 #include "rask/rask_image.h"
 
@@ -57,8 +59,115 @@ RASK_API void RaskControlClearFaults(void);
  * points of its own. */
 RASK_API int RaskControlCheckFault(const char* name);
 
+/* ---- runtime objects and modules ----
+ *
+ * Runtime objects are recognisers, ensembles and results (rask/obel.h). A
+ * pointer that is no longer live (released already, or never handed out)
+ * is refused wherever it is passed back, and counted. */
+
+/* Live objects of kind `kind` ("kov": principal plate recognisers), or of
+ * every kind when `kind` is null. */
+RASK_API int64_t RaskControlLiveObjects(const char* kind);
+
+/* Times a pointer that was not live was passed to a lookup, an operation,
+ * the release operation or ObelRls since the library was loaded. A handle
+ * released twice shows up here. */
+RASK_API uint64_t RaskControlStaleObjectUses(void);
+
+/* 1 when module `name` has been loaded with ObelMldLoad, else 0. */
+RASK_API int RaskControlModuleLoaded(const char* name);
+
+/* Forgets every loaded module, as in a fresh process (a real library never
+ * unloads). Recognisers already open stay open. */
+RASK_API void RaskControlForgetModules(void);
+
+/* The template code (ISO 3166 numeric country code in the top 12 bits) of
+ * plate template `name`, or 0 for an unknown name. */
+RASK_API uint32_t RaskControlTemplateCode(const char* name);
+
+/* ---- plate recogniser journal ----
+ *
+ * Every principal plate recogniser opened with KovprincOpen_v2 gets a serial
+ * number (1, 2, ... in open order) and a journal: its open record and every
+ * set-parameter, text-parameter and apply call it received, in order, with
+ * what the call answered, failed calls included. Journals outlive their
+ * recognisers (a test can read them after the owner released the handle);
+ * the library keeps those of the latest 64 recognisers. */
+
+/* `kind` of a journal entry. */
+#define RASK_PARAM_CALL_SET 1u    /* set-parameter */
+#define RASK_PARAM_CALL_SETSTR 2u /* text parameter */
+#define RASK_PARAM_CALL_APPLY 3u  /* RaskprincApplyparam */
+
+#define RASK_PARAM_NAME_SIZE 48
+#define RASK_PARAM_TEXT_SIZE 256
+
+typedef struct rask_param_call {
+    uint32_t kind;          /* RASK_PARAM_CALL_* */
+    uint32_t id;            /* parameter id as passed; 0 for apply */
+    uint64_t value;         /* set: the 64-bit value as passed; text: the count */
+    double scale[2];        /* PLATE_IMAGE_SCALE_FACTOR: the pair read, else 0 */
+    uint64_t mask_width;    /* IMAGE_AZONE_MASK: the image read, else 0 */
+    uint64_t mask_height;
+    uint64_t mask_searched; /* IMAGE_AZONE_MASK: pixels that are not 0 */
+    int64_t result;         /* what the call returned: 0, or negative */
+    char name[RASK_PARAM_NAME_SIZE]; /* "PLATE_STAR_MAX", "SETKOVI", "RaskprincApplyparam";
+                                        "#<id>" for an unknown id */
+    char text[RASK_PARAM_TEXT_SIZE]; /* text parameter: the text (cut to fit), else "" */
+    /* The call in one line, for comparing whole sequences:
+     *   "PLATE_STAR_MAX=1", "PLATE_IMAGE_SCALE_FACTOR=(2,2)",
+     *   "IMAGE_AZONE_MASK=<640x360>", "DYNAMIC_RINIT_CALLBACK=<fn>",
+     *   "SETKOVI=<ru de>" (followed by
+     *   " (count:2)" when the count is not 1), "RaskprincApplyparam",
+     *   "#999=5" for an unknown id;
+     * a null pointer value (scale, mask, callback) shows as "=null"; a failed
+     * call ends in " -> fail". */
+    char line[RASK_PARAM_TEXT_SIZE];
+} rask_param_call;
+
+/* Serial number of the latest recogniser opened, 0 when none was. */
+RASK_API uint64_t RaskControlPlateOpens(void);
+
+/* Copies the open record of recogniser `serial` (0: the latest) into `out`.
+ * Returns 0, or -1 when that journal is not kept or `out` is null. */
+RASK_API int RaskControlPlateOpenParams(uint64_t serial, kovprinc_open_params* out);
+
+/* Copies up to `capacity` entries of the journal of recogniser `serial` (0:
+ * the latest) into `calls`, oldest first, and returns how many entries the
+ * journal holds (which may exceed `capacity`); -1 when that journal is not
+ * kept. `calls` may be null when `capacity` is 0. */
+RASK_API int64_t RaskControlPlateParamCalls(uint64_t serial, rask_param_call* calls, size_t capacity);
+
+/* Reads the applied value of integer, flag or callback parameter `id` (a
+ * callback as its address) of the live recogniser `recogniser`: what its
+ * processing runs on. Returns 0, or -1 when `recogniser` is not a live plate
+ * recogniser, its parameters were never applied, `id` is not such a
+ * parameter or `value` is null. */
+RASK_API int RaskControlPlateApplied(obel_object_s* recogniser, uint32_t id, uint64_t* value);
+
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+/* The `line` of every journal entry of recogniser `serial` (0: the latest),
+ * oldest first; empty when that journal is not kept. */
+inline std::vector<std::string> RaskControlPlateParamLines(uint64_t serial = 0)
+{
+    std::vector<std::string> lines;
+    const int64_t count = RaskControlPlateParamCalls(serial, nullptr, 0);
+    if (count <= 0)
+        return lines;
+    std::vector<rask_param_call> calls(static_cast<size_t>(count));
+    const int64_t copied = RaskControlPlateParamCalls(serial, calls.data(), calls.size());
+    for (int64_t i = 0; i < copied && i < count; ++i)
+        lines.emplace_back(calls[static_cast<size_t>(i)].line);
+    return lines;
+}
+
 #endif
 
 #endif
