@@ -14,12 +14,12 @@
 //
 // Calling rule: the text must be a valid C string holding JSON. A null text
 // throws std::logic_error (from std::string), a text that does not parse
-// throws std::runtime_error, and an integer beyond 64 signed bits throws the
-// JSON library's logic error (and running out of storage std::bad_alloc);
-// none of these is caught here. The unit
-// boundaries that call this (unit creation and setup) must catch
-// std::exception and treat it like a rejected document. Every other fault in
-// the document is reported through the result, never by an exception.
+// throws std::runtime_error, an integer beyond 64 signed bits throws the JSON
+// library's logic error, and running out of storage may throw std::bad_alloc;
+// none of these is caught here. The unit boundaries that call this (unit
+// creation and setup) must catch std::exception and treat it like a rejected
+// document. Every other fault in the document is reported through the
+// result, never by an exception.
 //
 // Runs on any thread; it touches nothing but its arguments and the log.
 #pragma once
