@@ -6,6 +6,7 @@
 #include "tarvo/support/log.h"
 #include "tarvo/support/query_faces.h"
 
+#include <exception>
 #include <new>
 
 namespace Tarvo::Support {
@@ -69,6 +70,16 @@ blob_like* blob_list_builder::build()
     mFormat.clear();
     mItems.clear();
     return list;
+}
+
+bool blob_list_builder::reserve(std::size_t count) noexcept
+{
+    try {
+        mItems.reserve(count);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 void blob_list_builder::destroy()

@@ -55,6 +55,9 @@ blob_like* BlobListCreate(std::uint64_t ts, blob_like* a, blob_like* b, blob_lik
         TARVO_LOG(kLOG_ERROR, "fail: kS_FAILED (out of memory)");
         return nullptr;
     }
+    // Events carry two or three blobs; one allocation for the items instead
+    // of three rounds of growth.
+    builder->reserve(4);
     for (blob_like* item : {a, b, c}) {
         if (item != nullptr && !_T_push_item(*builder, *item))
             return nullptr;

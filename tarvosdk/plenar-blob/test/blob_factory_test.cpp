@@ -150,7 +150,8 @@ TEST_F(BlobFactory, EveryOperationMakesItsBuilderWithTheTexts)
         EXPECT_EQ(built->getTs(), 1234u) << op.name;
         EXPECT_STREQ(built->getRef(), "ref-x") << op.name;
         EXPECT_STREQ(built->getFormat(), op.format) << op.name;
-        ASSERT_NE(built->createReader(), nullptr) << op.name;
+        destroyable_ptr<Tarvo::blob_reader_like> reader(built->createReader());
+        EXPECT_TRUE(reader) << op.name;
     }
 }
 

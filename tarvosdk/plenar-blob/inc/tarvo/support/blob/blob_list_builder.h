@@ -31,6 +31,10 @@ public:
 
     void destroy() override;
 
+    // Room for `count` items without reallocating (a hint; false when the
+    // memory cannot be had, which a later push reports again).
+    bool reserve(std::size_t count) noexcept;
+
 private:
     ~blob_list_builder() = default;
 
