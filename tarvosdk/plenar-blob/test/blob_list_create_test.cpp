@@ -42,7 +42,7 @@ protected:
 
 TEST_F(BlobListCreateTest, FlattensListsOneLevelAndRetainsTheItems)
 {
-    bool fDead = false, tDead = false, mDead = false, lDead = false, nDead = false;
+    bool fDead = false, tDead = false, mDead = false, nDead = false;
     blob_like* F = probe_blob::make(1, "FRAME/I420", true, &fDead);
     blob_like* T = probe_blob::make(2, "ANPR/TRACK", true, &tDead);
     blob_like* M = probe_blob::make(3, "MMR/TRACK", true, &mDead);
@@ -50,7 +50,6 @@ TEST_F(BlobListCreateTest, FlattensListsOneLevelAndRetainsTheItems)
     blob_ptr nested = makeList({N});
     N->release();
     blob_ptr L = makeList({F, T, nested.get()});
-    blob_like* Lraw = L.get();
 
     blob_ptr created = own(BlobListCreate(99, L.get(), M, nullptr));
     ASSERT_TRUE(created);
@@ -66,12 +65,11 @@ TEST_F(BlobListCreateTest, FlattensListsOneLevelAndRetainsTheItems)
     M->release();
     nested.reset();
     L.reset();
-    (void)Lraw;
     EXPECT_FALSE(fDead || tDead || mDead || nDead);
-    EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), mLiveAtStart + 6); // F T M N nested created; L is gone
+    // F, T, M, N, the nested list and the new list: L is gone, it was no item
+    EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), mLiveAtStart + 6);
     created.reset();
     EXPECT_TRUE(fDead && tDead && mDead && nDead);
-    (void)lDead;
 }
 
 TEST_F(BlobListCreateTest, ArgumentOrderAndNulls)
