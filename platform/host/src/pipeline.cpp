@@ -307,6 +307,9 @@ void pipeline::teardown() noexcept
         s->unit->destroy();
         s->unit = nullptr;
     }
+    // Blobs built by a deliverable must be released before its code goes.
+    for (auto& [name, recorder] : mOutputs)
+        recorder->clear();
     for (auto& [name, loader] : mLoaders) {
         if (keepLoaded.count(name) != 0) {
             TARVO_LOG(kLOG_ERROR, "fail: left loaded <%s> (a unit did not stop)", name.c_str());
