@@ -12,6 +12,7 @@
 #include "module_registry.h"
 #include "obel_object.h"
 #include "plate_recogniser.h"
+#include "script_store.h"
 
 #include "rask/kov.h"
 
@@ -117,6 +118,8 @@ obel_object_s* Open(void* context, uint64_t flags, uint32_t size, uint32_t versi
     if (!IsModuleLoaded(kPlateModule))
         return SetError(error, kErrState, "%s: module <%s> is not loaded", kOpenName, kPlateModule), nullptr;
     if (CheckRecord(*params, error) < 0)
+        return nullptr;
+    if (LoadEnvironmentScript(error) < 0)
         return nullptr;
 
     kov_settings opened;

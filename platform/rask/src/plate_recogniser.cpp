@@ -1,6 +1,8 @@
 #include "plate_recogniser.h"
 
 #include "kov_parameters.h"
+#include "kov_processing.h"
+#include "scripted_detector.h"
 
 namespace rask_internal {
 
@@ -18,6 +20,8 @@ const obel_opstub kPlateRecogniserOps[] = {
     {Op(&RaskprincSetparam), OBEL_OPDESC(RASKPRINC_IFACE, RASKPRINC_M_SETPARAM)},
     {Op(&RaskprincSetstrparam), OBEL_OPDESC(RASKPRINC_IFACE, RASKPRINC_M_SETSTRPARAM)},
     {Op(&RaskprincApplyparam), OBEL_OPDESC(RASKPRINC_IFACE, RASKPRINC_M_APPLYPARAM)},
+    {Op(&RaskprincProcess), OBEL_OPDESC(RASKPRINC_IFACE, RASKPRINC_M_PROCESS)},
+    {Op(&RaskprincFlush), OBEL_OPDESC(RASKPRINC_IFACE, RASKPRINC_M_FLUSH)},
 };
 
 } // namespace
@@ -29,7 +33,13 @@ plate_recogniser::plate_recogniser(uint64_t serial, const kov_settings& opened)
     , mSerial(serial)
     , mPending(opened)
     , mApplied(opened)
+    , mDetector(std::make_unique<scripted_detector>())
 {
+}
+
+plate_recogniser::~plate_recogniser()
+{
+    mTracker.discard(mApplied);
 }
 
 void plate_recogniser::apply()

@@ -2,8 +2,9 @@
  * host stand-in. A real recognition library has none of this; nothing in the
  * plug-ins may call it.
  *
- * It observes the library (live images, image layout) and steers it (making
- * chosen calls fail). Every function may be called from any thread. */
+ * It observes the library (live images, image layout, recogniser journals
+ * and tracks) and steers it (making chosen calls fail, scripting what the
+ * plate recogniser detects). Every function may be called from any thread. */
 #ifndef RASK_RASK_CONTROL_H
 #define RASK_RASK_CONTROL_H
 
@@ -144,6 +145,98 @@ RASK_API int64_t RaskControlPlateParamCalls(uint64_t serial, rask_param_call* ca
  * recogniser, its parameters were never applied, `id` is not such a
  * parameter or `value` is null. */
 RASK_API int RaskControlPlateApplied(obel_object_s* recogniser, uint32_t id, uint64_t* value);
+
+/* ---- scripted detections ----
+ *
+ * The plate recogniser's detections come from a script: single plates at
+ * exact time-stamps, and vehicles that drive a plate along a straight line
+ * over a span of time. The plates of an image are those scripted for its
+ * time-stamp plus every vehicle under way then; the recogniser then filters
+ * them (processing region, area mask, plate widths, validity) and tracks
+ * them. One script serves every recogniser of the process; each image reads
+ * the script as it is at that moment.
+ *
+ * Script time is the image's time-stamp (absolute clock, the default), or
+ * the time since the first image that recogniser processed (relative clock,
+ * for sources whose time-stamps come from the wall clock).
+ *
+ * The script can also be given as a file of JSON Lines (platform/rask/
+ * README.md, "Detection scripts"), loaded with RaskControlScriptLoad or named
+ * in the environment variable RASK_SCRIPT. The variable is read at the first
+ * KovprincOpen_v2 of the process, unless a program has set the script through
+ * the calls below before; while the file cannot be loaded, every open fails
+ * with the reason ("RASK_SCRIPT: <path>:<line>: <reason>").
+ *
+ * Texts are UTF-8, 1..15 characters, without control characters. Refused
+ * entries leave the script as it was and put the reason in `error` (which may
+ * be null). */
+
+#define RASK_SCRIPT_CLOCK_ABSOLUTE 0u
+#define RASK_SCRIPT_CLOCK_RELATIVE 1u
+
+/* A plate seen in one image. */
+typedef struct rask_script_plate {
+    const char* text;          /* what is read */
+    double quad[8];            /* corners x0, y0 (top left), x1, y1 (top right), x2, y2
+                                  (bottom right), x3, y3 (bottom left); within -32767..32767 */
+    int32_t vehicle[4];        /* vehicle left, top, right, bottom; all 0: none */
+    float confidence;          /* 0..1 for every character, when `confidences` is null */
+    const float* confidences;  /* one 0..1 value per character, or null */
+    uint32_t template_code;    /* RaskControlTemplateCode, or 0 */
+} rask_script_plate;
+
+/* A vehicle driving a plate from `start` to `end` (the plate's centre) from
+ * script time `from_ts` on, at `speed` pixels per second or, with speed 0,
+ * in `duration` microseconds; the plate is seen in every image from from_ts
+ * to the arrival, both included. Its width changes evenly from width[0] to
+ * width[1] (0: as width[0]), its height is the width times `aspect` (0:
+ * 0.22), and the vehicle rectangle follows it (3.5 plate widths wide, from
+ * 2.5 plate widths above the plate's centre to half a width below). */
+typedef struct rask_script_vehicle {
+    const char* text;
+    uint64_t from_ts;
+    double start[2];
+    double end[2];
+    double speed;
+    uint64_t duration;
+    double width[2];
+    double aspect;
+    float confidence;
+    const float* confidences;
+    uint32_t template_code;
+} rask_script_vehicle;
+
+/* Empties the script (the clock goes back to absolute). */
+RASK_API void RaskControlScriptClear(void);
+
+/* Adds a plate at script time `ts`. Returns 0, or -1 when refused. */
+RASK_API int RaskControlScriptAdd(uint64_t ts, const rask_script_plate* plate, obel_error* error);
+
+/* Adds a vehicle. Returns 0, or -1 when refused. */
+RASK_API int RaskControlScriptAddVehicle(const rask_script_vehicle* vehicle, obel_error* error);
+
+/* Sets the script's clock: RASK_SCRIPT_CLOCK_*. Returns 0, or -1 for another
+ * value. */
+RASK_API int RaskControlScriptSetClock(uint32_t clock);
+
+/* Replaces the script with the JSON Lines file `path` (at most 16 MiB).
+ * Returns 0, or -1 with "<path>:<line>: <reason>" (or why the file cannot be
+ * read) in `error`; the script is then unchanged. */
+RASK_API int RaskControlScriptLoad(const char* path, obel_error* error);
+
+/* As RaskControlScriptLoad, from a text in memory (named "<text>" in
+ * messages). */
+RASK_API int RaskControlScriptLoadText(const char* text, obel_error* error);
+
+/* ---- tracking ---- */
+
+/* Tracks the live plate recogniser `recogniser` holds open right now, or -1
+ * when it is not a live plate recogniser. */
+RASK_API int64_t RaskControlPlateOpenTracks(obel_object_s* recogniser);
+
+/* Result records filled by RaskresFetchinfo and not yet given back with
+ * RaskResultInfoDestroy, over the whole process. */
+RASK_API int64_t RaskControlResultInfosHeld(void);
 
 #ifdef __cplusplus
 }
