@@ -1,0 +1,17 @@
+// The ANPR deliverable's registration: one unit type, "anpr", made by
+// Unit__Create. The three exported entry points come from the shared bundle
+// code (bundle_entry_points.h); this file only hands them the table.
+#include "../src/unit/unit_create.h"
+
+#include "tarvo/support/plenar/bundle_entry_points.h"
+
+namespace {
+
+Tarvo::Support::unit_registry _T_registry()
+{
+    return {{"anpr", &Tarvo::Support::AnprUnit::Unit__Create}};
+}
+
+} // namespace
+
+PLENAR_BUNDLE_ENTRY_POINTS(_T_registry);
