@@ -1,7 +1,8 @@
 #include "plenar_host/pipeline.h"
 
-#include "peer_faces.h"
 #include "plenar_host/identity.h"
+#include "tarvo/alarm_logger_like.h"
+#include "tarvo/anpr_scene_producer_like.h"
 #include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/rx_pad_provider_like.h"
 #include "tarvo/status.h"
@@ -157,14 +158,14 @@ void pipeline::attachLogsAndOutputs()
         Tarvo::set_like* pads = TxPads(s.unit);
         if (pads == nullptr)
             continue;
-        if (auto* logger = static_cast<alarm_logger_face*>(pads->get("alarm_logger_like")))
+        if (auto* logger = static_cast<Tarvo::alarm_logger_like*>(pads->get("alarm_logger_like")))
             logger->setupAlarmLogger(&mAlarmLog);
     }
     for (const std::string& name : mDescription.outputs) {
         unit_slot& s = slot(name);
         Tarvo::set_like* pads = TxPads(s.unit);
         auto* tracks = pads != nullptr ? static_cast<Tarvo::anpr_track_producer_like*>(pads->get("anpr_track_producer_like")) : nullptr;
-        auto* scenes = pads != nullptr ? static_cast<scene_producer_face*>(pads->get("anpr_scene_producer_like")) : nullptr;
+        auto* scenes = pads != nullptr ? static_cast<Tarvo::anpr_scene_producer_like*>(pads->get("anpr_scene_producer_like")) : nullptr;
         if (tracks == nullptr && scenes == nullptr)
             throw pipeline_error(Where(mDescription, *s.description) + ": an output produces neither tracks nor scenes");
         auto recorder = std::make_unique<blob_recorder>();

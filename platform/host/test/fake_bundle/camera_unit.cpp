@@ -6,10 +6,11 @@
 #include "fake_units.h"
 #include "task_queue.h"
 
-#include "../../src/peer_faces.h"
 #include "../test_frame_factory.h"
+#include "tarvo/alarm_logger_like.h"
 #include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/host/alarm_consumer_like.h"
+#include "tarvo/host/alarm_log_like.h"
 #include "tarvo/host/alarm_producer_like.h"
 #include "tarvo/host/async_action_handler_like.h"
 #include "tarvo/host/live_media_source_like.h"
@@ -50,7 +51,7 @@ class camera_unit final : public anpr_track_producer_like,
                           public media_consumer_like,
                           public media_source_handler_like,
                           public alarm_consumer_like,
-                          public plenar_host::alarm_logger_face,
+                          public alarm_logger_like,
                           public unit_like,
                           public rx_pad_provider_like,
                           public tx_pad_provider_like,
@@ -242,7 +243,7 @@ private:
         {"media_consumer_like", &face_of<camera_unit, media_consumer_like>},
         {"media_source_handler_like", &face_of<camera_unit, media_source_handler_like>},
         {"alarm_consumer_like", &face_of<camera_unit, alarm_consumer_like>},
-        {"alarm_logger_like", &face_of<camera_unit, plenar_host::alarm_logger_face>},
+        {"alarm_logger_like", &face_of<camera_unit, alarm_logger_like>},
         {"unit_like", &face_of<camera_unit, unit_like>},
         {"destroyable_like", &face_of<camera_unit, unit_like>},
         {"rx_pad_provider_like", &face_of<camera_unit, rx_pad_provider_like>},
