@@ -136,6 +136,8 @@ public:
         tracking_probe& p = *Current();
         ++p.inits;
         p.events.push_back("init:" + std::to_string(r->spec.track_id));
+        if (Of(r) == nullptr)
+            return 0;
         observation o;
         o.ts = Of(r)->frame->ts;
         o.id = r->spec.track_id;
@@ -156,6 +158,8 @@ public:
         tracking_probe& p = *Current();
         ++p.superpositions;
         p.events.push_back("superposition:" + std::to_string(a->spec.track_id));
+        if (Of(a) == nullptr || Of(b) == nullptr)
+            return 0;
         auto& to = Of(a)->primary;
         auto& from = Of(b)->primary;
         to.insert(to.end(), from.begin(), from.end());
@@ -167,6 +171,8 @@ public:
         tracking_probe& p = *Current();
         ++p.bestframes;
         p.events.push_back("bestframe:" + std::to_string(a->spec.track_id));
+        if (Of(a) == nullptr || Of(b) == nullptr)
+            return 0;
         DropFrame(Of(a)->frame);
         Of(a)->frame = Of(b)->frame;
         ++Of(a)->frame->refs;
