@@ -6,6 +6,10 @@
 // recogniser could not work with. A refused record names the offending field
 // in the caller's error record, so a caller that fills the record wrongly
 // finds out at once instead of getting odd recognition later.
+//
+// The first open of the process also reads the detection script named in
+// RASK_SCRIPT (script_store.h): a script that cannot be read fails the open
+// with its reason, where the plate engine logs it.
 #include "error_text.h"
 #include "fault_points.h"
 #include "kov_param_journal.h"

@@ -8,9 +8,9 @@
 // since the first image a recogniser processed (relative clock), so that one
 // script fits sources whose time-stamps come from the wall clock.
 //
-// A script is a plain value; the process-wide script (script_store.h) is
-// shared as an immutable snapshot. Every entry was checked when it was made
-// (CheckPlate, MakeVehiclePath), so reading a script cannot fail.
+// A script is a plain value; the process-wide one lives in script_store.h.
+// Every entry was checked when it was made (CheckPlate, MakeVehiclePath), so
+// reading a script cannot fail.
 #pragma once
 
 #include "plate_detection.h"

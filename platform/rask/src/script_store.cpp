@@ -24,32 +24,31 @@ constexpr uint64_t kScriptFileMax = 16ull << 20;
 
 class script_store {
 public:
-    std::shared_ptr<const plate_script> current()
+    void platesAt(uint64_t ts, uint64_t origin, std::vector<plate_detection>& out)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        return mScript;
+        if (mScript.clock == script_clock::absolute)
+            mScript.platesAt(ts, out);
+        else if (ts >= origin)
+            mScript.platesAt(ts - origin, out);
     }
 
-    // Replaces the script with what `edit` makes of a copy of it; the
-    // program has now set the script itself.
+    // Changes the script with `change`, which must not throw once it has
+    // changed anything; the program has now set the script itself.
     template <class F>
-    bool edit(F&& change)
+    void edit(F&& change)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        auto next = std::make_shared<plate_script>(*mScript);
-        if (!change(*next))
-            return false;
-        mScript = std::move(next);
+        change(mScript);
         mSetByProgram = true;
-        return true;
     }
 
     int64_t loadEnvironment(obel_error* error);
 
 private:
     std::mutex mMutex;
-    std::shared_ptr<const plate_script> mScript = std::make_shared<plate_script>(); // guarded by mMutex
-    bool mSetByProgram = false;   // guarded by mMutex
+    plate_script mScript;          // guarded by mMutex
+    bool mSetByProgram = false;    // guarded by mMutex
     bool mEnvironmentRead = false; // guarded by mMutex
 };
 
@@ -118,7 +117,7 @@ int64_t script_store::loadEnvironment(obel_error* error)
     std::string why;
     if (!ParseFile(path, script, why))
         return SetError(error, kErrRefused, "%s: %s", kScriptVariable, why.c_str());
-    mScript = std::make_shared<plate_script>(std::move(script));
+    mScript = std::move(script);
     mEnvironmentRead = true;
     return 0;
 }
@@ -147,18 +146,15 @@ int ReplaceWith(bool parsed, plate_script&& script, const std::string& why, obel
 {
     if (!parsed)
         return Refused(error, why);
-    Store().edit([&](plate_script& s) {
-        s = std::move(script);
-        return true;
-    });
+    Store().edit([&](plate_script& s) { s = std::move(script); });
     return 0;
 }
 
 } // namespace
 
-std::shared_ptr<const plate_script> CurrentScript()
+void ScriptPlatesAt(uint64_t ts, uint64_t origin, std::vector<plate_detection>& out)
 {
-    return Store().current();
+    Store().platesAt(ts, origin, out);
 }
 
 int64_t LoadEnvironmentScript(obel_error* error) noexcept
@@ -179,10 +175,7 @@ using namespace rask_internal;
 RASK_API void RaskControlScriptClear(void)
 {
     try {
-        Store().edit([](plate_script& s) {
-            s = plate_script{};
-            return true;
-        });
+        Store().edit([](plate_script& s) { s = plate_script{}; });
     } catch (...) {
     }
 }
@@ -200,10 +193,7 @@ RASK_API int RaskControlScriptAdd(uint64_t ts, const rask_script_plate* plate, o
         std::copy(std::begin(plate->vehicle), std::end(plate->vehicle), detection.vehicle);
         if (why = CheckPlate(detection); !why.empty())
             return Refused(error, why);
-        Store().edit([&](plate_script& s) {
-            s.plates[ts].push_back(detection);
-            return true;
-        });
+        Store().edit([&](plate_script& s) { s.plates[ts].push_back(detection); });
         return 0;
     } catch (...) {
         return Refused(error, "out of memory");
@@ -230,10 +220,7 @@ RASK_API int RaskControlScriptAddVehicle(const rask_script_vehicle* vehicle, obe
         vehicle_path path;
         if (why = MakeVehiclePath(spec, look, path); !why.empty())
             return Refused(error, why);
-        Store().edit([&](plate_script& s) {
-            s.vehicles.push_back(path);
-            return true;
-        });
+        Store().edit([&](plate_script& s) { s.vehicles.push_back(path); });
         return 0;
     } catch (...) {
         return Refused(error, "out of memory");
@@ -247,7 +234,6 @@ RASK_API int RaskControlScriptSetClock(uint32_t clock)
     try {
         Store().edit([&](plate_script& s) {
             s.clock = clock == RASK_SCRIPT_CLOCK_RELATIVE ? script_clock::relative : script_clock::absolute;
-            return true;
         });
         return 0;
     } catch (...) {

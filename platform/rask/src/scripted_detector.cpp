@@ -10,11 +10,7 @@ void scripted_detector::detect(uint64_t ts, const rask_image& /*image*/, std::ve
         mHasOrigin = true;
         mOrigin = ts;
     }
-    const std::shared_ptr<const plate_script> script = CurrentScript();
-    if (script->clock == script_clock::absolute)
-        script->platesAt(ts, out);
-    else if (ts >= mOrigin)
-        script->platesAt(ts - mOrigin, out);
+    ScriptPlatesAt(ts, mOrigin, out);
 }
 
 } // namespace rask_internal

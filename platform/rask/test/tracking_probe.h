@@ -7,8 +7,8 @@
 //
 // Frames and user data are plain counted records here, so a test can see
 // that every reference the library took was given back. The callbacks reach
-// the probe through one global pointer: a test has one probe at a time and
-// runs the recogniser on its own thread.
+// the probe of their thread (callbacks run on the thread that processes),
+// so recognisers on several threads each have a probe of their own.
 #pragma once
 
 #include "obel_test_support.h"
@@ -76,7 +76,7 @@ public:
 
     static tracking_probe*& Current()
     {
-        static tracking_probe* probe = nullptr;
+        static thread_local tracking_probe* probe = nullptr;
         return probe;
     }
 
