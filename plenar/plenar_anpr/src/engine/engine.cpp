@@ -21,10 +21,7 @@ engine::~engine()
     // The recogniser first: it may still hold user data that references the
     // kept frames, and releases it as it goes.
     handle.reset();
-    while (!frames.empty()) {
-        frames.front()->release();
-        frames.pop_front();
-    }
+    frames.clear();
 }
 
 } // namespace Tarvo::Support::AnprUnit

@@ -11,8 +11,8 @@
 #include "plate_width.h"
 #include "tarvo/support/anpr_unit/engine/engine.h"
 #include "tarvo/support/anpr_unit/engine/obel_deleter.h"
-#include "tarvo/support/anpr_unit/engine/tracking_callbacks.h"
 #include "tarvo/support/anpr_unit/mask/mask_create.h"
+#include "tarvo/support/anpr_unit/track/tracking_callbacks.h"
 #include "tarvo/support/fs.h"
 #include "tarvo/support/log.h"
 #include "tarvo/support/plenar/obel_modules.h"
@@ -40,10 +40,10 @@ constexpr const char* kDEBUG_DIR = "/var/tmp/kov2/debug/";
 constexpr const char* kNN_DETECTOR_ENV = "TARVO_TARGET_QUENSDK__WITH_NN_PLATE_DETECTOR";
 
 // The callbacks must have exactly the shapes the recogniser calls.
-constexpr rask_dynamic_rinit_fn kInit = &_T_do_dynamic_init;
-constexpr rask_dynamic_rfini_fn kFini = &_T_do_dynamic_fini;
-constexpr rask_dynamic_superposition_fn kSuperposition = &_T_do_dynamic_superposition;
-constexpr rask_dynamic_bestframe_fn kBestframe = &_T_do_dynamic_bestframe;
+constexpr rask_dynamic_rinit_fn kInit = &Tracking::_T_do_dynamic_init;
+constexpr rask_dynamic_rfini_fn kFini = &Tracking::_T_do_dynamic_fini;
+constexpr rask_dynamic_superposition_fn kSuperposition = &Tracking::_T_do_dynamic_superposition;
+constexpr rask_dynamic_bestframe_fn kBestframe = &Tracking::_T_do_dynamic_bestframe;
 
 template <class T>
 std::uint64_t _T_address(T* pointer)

@@ -3,8 +3,8 @@
 #include "plenar_testing/log_capture.h"
 #include "rask/rask_control.h"
 #include "tarvo/support/anpr_unit/engine/engine.h"
-#include "tarvo/support/anpr_unit/engine/tracking_callbacks.h"
 #include "tarvo/support/anpr_unit/mask/mask_create.h"
+#include "tarvo/support/anpr_unit/track/tracking_callbacks.h"
 #include "tarvo/support/fs.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 namespace {
 
+namespace Tracking = Tarvo::Support::AnprUnit::Tracking;
 using Tarvo::Support::AnprUnit::engine;
 using Tarvo::Support::AnprUnit::Engine__Create;
 using Tarvo::Support::AnprUnit::engine_conf;
@@ -206,11 +207,11 @@ TEST_F(EngineCreate, FullConfigurationParameterSequence)
     EXPECT_EQ(calls[7].mask_height, 360u);
     EXPECT_EQ(calls[7].mask_searched, 401u * 251u - 10u * 10u);
     EXPECT_EQ(calls[12].value, 1u); // SETKOVI count
-    EXPECT_EQ(calls[13].value, reinterpret_cast<std::uintptr_t>(&Tarvo::Support::AnprUnit::_T_do_dynamic_init));
-    EXPECT_EQ(calls[14].value, reinterpret_cast<std::uintptr_t>(&Tarvo::Support::AnprUnit::_T_do_dynamic_fini));
+    EXPECT_EQ(calls[13].value, reinterpret_cast<std::uintptr_t>(&Tracking::_T_do_dynamic_init));
+    EXPECT_EQ(calls[14].value, reinterpret_cast<std::uintptr_t>(&Tracking::_T_do_dynamic_fini));
     EXPECT_EQ(calls[15].value,
-              reinterpret_cast<std::uintptr_t>(&Tarvo::Support::AnprUnit::_T_do_dynamic_superposition));
-    EXPECT_EQ(calls[16].value, reinterpret_cast<std::uintptr_t>(&Tarvo::Support::AnprUnit::_T_do_dynamic_bestframe));
+              reinterpret_cast<std::uintptr_t>(&Tracking::_T_do_dynamic_superposition));
+    EXPECT_EQ(calls[16].value, reinterpret_cast<std::uintptr_t>(&Tracking::_T_do_dynamic_bestframe));
 
     const kovprinc_open_params p = openParams(serial);
     EXPECT_EQ(p.roi[0], 100);
