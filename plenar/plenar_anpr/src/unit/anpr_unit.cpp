@@ -24,7 +24,6 @@
 
 #include "alarm_table.h"
 #include "media_state.h"
-#include "plate_analysis.h"
 #include "retry_schedule.h"
 #include "stats_provider.h"
 #include "task_queues.h"
@@ -53,6 +52,8 @@
 #include "tarvo/status.h"
 #include "tarvo/support/anpr_unit/anpr_json.h"
 #include "tarvo/support/anpr_unit/engine/engine_create.h"
+#include "tarvo/support/anpr_unit/engine/engine_like.h"
+#include "tarvo/support/anpr_unit/engine/engine_scene.h"
 #include "tarvo/support/anpr_unit/unit_conf.h"
 #include "tarvo/support/blob/blob_factory_create.h"
 #include "tarvo/support/blob/blob_formats.h"
@@ -812,9 +813,9 @@ void anpr_unit::doMediaWork(media_task& t)
     std::uint64_t min_ts = kNoTs;
     std::uint64_t max_ts = 0;
     {
-        analysed_scenes scenes;
-        analysed_tracks tracks;
-        Engine__Analyze(*plate_engine, frame, scenes, tracks, &min_ts, &max_ts, false);
+        engine_scenes scenes;
+        engine_tracks tracks;
+        plate_engine->analyze(frame, scenes, tracks, &min_ts, &max_ts, false);
         TxEvents(std::move(scenes), std::move(tracks), alarms, activation, scene_observers, track_observers);
     }
 
@@ -825,11 +826,11 @@ void anpr_unit::doMediaWork(media_task& t)
         const std::set<std::string> expired = alarms.expiredBefore(frame->getTs());
         if (expired.empty() || expired.size() != alarms.size())
             return;
-        analysed_scenes scenes;
-        analysed_tracks tracks;
+        engine_scenes scenes;
+        engine_tracks tracks;
         min_ts = kNoTs;
         max_ts = 0;
-        Engine__Analyze(*plate_engine, frame, scenes, tracks, &min_ts, &max_ts, true);
+        plate_engine->analyze(frame, scenes, tracks, &min_ts, &max_ts, true);
         TxEvents(std::move(scenes), std::move(tracks), alarms, activation, scene_observers, track_observers);
         TARVO_LOG(kLOG_INFO, "done: flush engine");
         closeAlarms(expired);

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kFunction = "txEvents";
 
 // Emits one scene, or logs why it cannot.
-void _T_tx_scene(std::uint64_t key, analysed_scene& scene, blob_observers& observers)
+void _T_tx_scene(std::uint64_t key, engine_scene& scene, blob_observers& observers)
 {
     if (!scene.frame) {
         TARVO_LOG_AS(kFunction, kLOG_DEBUG, "fail: found plate on expired image (ts:%lu)", key);
@@ -104,12 +104,12 @@ void MatchAlarms(vrp_track& track, const alarm_table& alarms, std::uint8_t activ
     }
 }
 
-void TxEvents(analysed_scenes&& scenes, analysed_tracks&& tracks, const alarm_table& alarms,
+void TxEvents(engine_scenes&& scenes, engine_tracks&& tracks, const alarm_table& alarms,
               std::uint8_t activation, blob_observers& scene_observers, blob_observers& track_observers) noexcept
 {
     // Taken over: whatever happens below, the frames go with these.
-    analysed_scenes ownScenes = std::move(scenes);
-    analysed_tracks ownTracks = std::move(tracks);
+    engine_scenes ownScenes = std::move(scenes);
+    engine_tracks ownTracks = std::move(tracks);
 
     for (auto& [key, scene] : ownScenes) {
         try {

@@ -19,9 +19,9 @@
 #pragma once
 
 #include "alarm_table.h"
-#include "plate_analysis.h"
 
 #include "tarvo/blob_like.h"
+#include "tarvo/support/anpr_unit/engine/engine_scene.h"
 #include "tarvo/support/anpr_unit/track/vrp_track.h"
 #include "tarvo/support/plenar/observable.h"
 
@@ -34,7 +34,7 @@ using blob_observers = Tarvo::Support::observable<void(Tarvo::blob_like*)>;
 // Emits every scene (in time-stamp order) to `scene_observers`, then every
 // track (in list order) to `track_observers` after matching it against
 // `alarms`. Takes both containers over.
-void TxEvents(analysed_scenes&& scenes, analysed_tracks&& tracks, const alarm_table& alarms,
+void TxEvents(engine_scenes&& scenes, engine_tracks&& tracks, const alarm_table& alarms,
               std::uint8_t activation, blob_observers& scene_observers, blob_observers& track_observers) noexcept;
 
 // Appends to `track.alarms`, in text order, every alarm whose window

@@ -25,9 +25,9 @@ using namespace unit_testing;
 using plenar_testing::log_capture;
 using Tarvo::Support::method_call;
 using Tarvo::Support::AnprUnit::alarm_table;
-using Tarvo::Support::AnprUnit::analysed_scene;
-using Tarvo::Support::AnprUnit::analysed_scenes;
-using Tarvo::Support::AnprUnit::analysed_tracks;
+using Tarvo::Support::AnprUnit::engine_scene;
+using Tarvo::Support::AnprUnit::engine_scenes;
+using Tarvo::Support::AnprUnit::engine_tracks;
 using Tarvo::Support::AnprUnit::blob_observers;
 using Tarvo::Support::AnprUnit::kActivationAlarm;
 using Tarvo::Support::AnprUnit::kActivationImage;
@@ -77,7 +77,7 @@ protected:
         EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), mBlobsAtStart) << "a blob reference leaked or was lost";
     }
 
-    void emit(analysed_scenes s, analysed_tracks t, std::uint8_t activation = kActivationImage)
+    void emit(engine_scenes s, engine_tracks t, std::uint8_t activation = kActivationImage)
     {
         TxEvents(std::move(s), std::move(t), alarms, activation, scenes, tracks);
     }
@@ -148,10 +148,10 @@ TEST_F(TxEventsTest, ATrackWithoutObservationsMatchesNothing)
 
 TEST_F(TxEventsTest, EventsAreListsOfTheBlobAndItsFrameStampedWithTheFrame)
 {
-    analysed_scenes s;
-    s[T + 40000] = analysed_scene{MakeFrame(T + 40000), {}, 3, 0};
-    s[T] = analysed_scene{MakeFrame(T), {}, 1, 0};
-    analysed_tracks t;
+    engine_scenes s;
+    s[T + 40000] = engine_scene{MakeFrame(T + 40000), {}, 3, 0};
+    s[T] = engine_scene{MakeFrame(T), {}, 1, 0};
+    engine_tracks t;
     t.push_back(Track(T - 100, T + 100, MakeFrame(T + 80000)));
     emit(std::move(s), std::move(t));
 
@@ -174,7 +174,7 @@ TEST_F(TxEventsTest, EventsAreListsOfTheBlobAndItsFrameStampedWithTheFrame)
 TEST_F(TxEventsTest, AConsumerThatKeepsAnEventHoldsItAfterTheEmission)
 {
     consumer.keep = true;
-    analysed_tracks t;
+    engine_tracks t;
     t.push_back(Track(T, T + 10, MakeFrame(T)));
     emit({}, std::move(t));
     ASSERT_EQ(consumer.kept.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(TxEventsTest, EveryMatchingAlarmTravelsInTheTrackInTextOrder)
     alarms.put("Z", alarm_table::windowOf(T + 100, kPostprocess));
     alarms.put("B", alarm_table::windowOf(T, kPostprocess));
     alarms.put("late", alarm_table::windowOf(T + 10 * kPostprocess, kPostprocess));
-    analysed_tracks t;
+    engine_tracks t;
     t.push_back(Track(T + 50, T + 500, MakeFrame(T + 500)));
     emit({}, std::move(t), kActivationAlarm);
     ASSERT_EQ(consumer.tracks.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(TxEventsTest, EveryMatchingAlarmTravelsInTheTrackInTextOrder)
 
 TEST_F(TxEventsTest, TracksAreEmittedWhetherOrNotAnAlarmMatched)
 {
-    analysed_tracks t;
+    engine_tracks t;
     t.push_back(Track(T - 900, T - 800, MakeFrame(T - 800)));
     t.push_back(Track(T + 10, T + 20, MakeFrame(T + 20)));
     emit({}, std::move(t), kActivationAlarm);
@@ -208,9 +208,9 @@ TEST_F(TxEventsTest, TracksAreEmittedWhetherOrNotAnAlarmMatched)
 
 TEST_F(TxEventsTest, ASceneWhoseFrameIsGoneIsSkippedQuietly)
 {
-    analysed_scenes s;
-    s[T] = analysed_scene{blob_ptr(), {}, 1, 0};
-    s[T + 40000] = analysed_scene{MakeFrame(T + 40000), {}, 1, 0};
+    engine_scenes s;
+    s[T] = engine_scene{blob_ptr(), {}, 1, 0};
+    s[T + 40000] = engine_scene{MakeFrame(T + 40000), {}, 1, 0};
     emit(std::move(s), {});
     EXPECT_TRUE(log.has(4, "txEvents", Format("fail: found plate on expired image (ts:%" PRIu64 ")", T))) << log.dump();
     ASSERT_EQ(consumer.scenes.size(), 1u);
@@ -228,9 +228,9 @@ private:
 
 TEST_F(TxEventsTest, ASceneWhoseListCannotBeMadeIsSkipped)
 {
-    analysed_scenes s;
-    s[T] = analysed_scene{blob_ptr::adopt(new unreadable_frame(T)), {}, 1, 0};
-    s[T + 40000] = analysed_scene{MakeFrame(T + 40000), {}, 1, 0};
+    engine_scenes s;
+    s[T] = engine_scene{blob_ptr::adopt(new unreadable_frame(T)), {}, 1, 0};
+    s[T + 40000] = engine_scene{MakeFrame(T + 40000), {}, 1, 0};
     emit(std::move(s), {});
     EXPECT_TRUE(log.has(1, "txEvents", Format("fail: BlobListCreate (ts:%" PRIu64 ")", T))) << log.dump();
     ASSERT_EQ(consumer.scenes.size(), 1u);
@@ -250,10 +250,10 @@ TEST_F(TxEventsTest, StopPropagationEndsOnlyThatOneEmission)
             throw Tarvo::Support::stop_propagation();
     };
 
-    analysed_scenes s;
-    s[T] = analysed_scene{MakeFrame(T), {}, 1, 0};
-    s[T + 40000] = analysed_scene{MakeFrame(T + 40000), {}, 1, 0};
-    analysed_tracks t;
+    engine_scenes s;
+    s[T] = engine_scene{MakeFrame(T), {}, 1, 0};
+    s[T + 40000] = engine_scene{MakeFrame(T + 40000), {}, 1, 0};
+    engine_tracks t;
     t.push_back(Track(T, T + 10, MakeFrame(T + 10)));
     emit(std::move(s), std::move(t));
 
@@ -272,9 +272,9 @@ TEST_F(TxEventsTest, AConsumerThatThrowsIsLoggedAndTheNextTrackFollows)
         if (++calls == 1)
             throw std::runtime_error("consumer broke");
     };
-    analysed_scenes s;
-    s[T] = analysed_scene{MakeFrame(T), {}, 1, 0};
-    analysed_tracks t;
+    engine_scenes s;
+    s[T] = engine_scene{MakeFrame(T), {}, 1, 0};
+    engine_tracks t;
     t.push_back(Track(T, T + 10, MakeFrame(T + 10)));
     t.push_back(Track(T + 20, T + 30, MakeFrame(T + 30)));
     emit(std::move(s), std::move(t));
@@ -285,7 +285,7 @@ TEST_F(TxEventsTest, AConsumerThatThrowsIsLoggedAndTheNextTrackFollows)
 
 TEST_F(TxEventsTest, ATrackWithoutItsFrameIsNotEmitted)
 {
-    analysed_tracks t;
+    engine_tracks t;
     t.push_back(Track(T, T + 10, blob_ptr()));
     t.push_back(Track(T + 20, T + 30, MakeFrame(T + 30)));
     emit({}, std::move(t));
