@@ -1,0 +1,99 @@
+// plenar-host: runs a described pipeline of plenar units on the host
+// stand-in and writes what they produce as JSON Lines (docs/plenar-host.md).
+// This file only maps each kind of fault to its exit status; the pieces do
+// the work.
+#include "detection_script.h"
+#include "host_description.h"
+#include "host_run.h"
+#include "line_output.h"
+#include "program_options.h"
+#include "plenar_host/description_error.h"
+#include "tarvolog/log_write.h"
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef PLENAR_VERSION
+#define PLENAR_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace plenar_host_program;
+
+int Fail(int code, const std::string& message)
+{
+    std::cerr << "plenar-host: " << message << '\n';
+    return code;
+}
+
+int Run(const program_options& options)
+{
+    host_description description;
+    try {
+        description = LoadHostDescription(options.description);
+    } catch (const plenar_host::description_error& e) {
+        return Fail(kExitUsage, e.what());
+    }
+
+    LogSetLevel(options.log_level);
+    if (!options.log_file.empty()) {
+        if (const int error = LogSetFile(options.log_file.c_str()); error != 0)
+            return Fail(kExitFailure, "cannot write log file " + options.log_file + ": " + std::strerror(error));
+    }
+
+    const std::string script = options.detections.empty() ? description.detections : options.detections;
+    if (!script.empty()) {
+        try {
+            LoadDetectionScript(script);
+        } catch (const script_error& e) {
+            return Fail(kExitUsage, std::string("detection script: ") + e.what());
+        }
+    }
+
+    std::unique_ptr<line_output> output;
+    try {
+        output = options.output.empty() ? std::make_unique<line_output>()
+                                        : std::make_unique<line_output>(options.output);
+    } catch (const std::exception& e) {
+        return Fail(kExitFailure, e.what());
+    }
+
+    run_settings settings;
+    settings.duration = options.duration;
+    const run_result result = RunPipeline(description.pipeline, *output, settings);
+    if (result.exit_code != kExitOk)
+        return Fail(result.exit_code, result.error);
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists, so that every thread inherits the mask.
+    BlockStopSignals();
+    try {
+        program_options options;
+        try {
+            options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        } catch (const usage_error& e) {
+            std::cerr << "plenar-host: " << e.what() << '\n' << UsageLine() << "\n(see plenar-host --help)\n";
+            return kExitUsage;
+        }
+        if (options.help) {
+            std::cout << HelpText();
+            return kExitOk;
+        }
+        if (options.version) {
+            std::cout << "plenar-host " << PLENAR_VERSION << '\n';
+            return kExitOk;
+        }
+        return Run(options);
+    } catch (const std::exception& e) {
+        return Fail(kExitFailure, e.what());
+    }
+}

@@ -1,0 +1,273 @@
+// The staged plenar-host as a user runs it: the command line, the exit
+// codes, errors naming the file and line, and the default pipeline's output.
+#include "program_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace plenar_host_program_testing {
+namespace {
+
+::testing::AssertionResult AllLinesAreJson(const std::string& out)
+{
+    std::vector<std::string> bad;
+    ParseJsonLines(out, &bad);
+    if (bad.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << bad.size() << " lines are not JSON objects, first: " << bad.front();
+}
+
+std::vector<Json::Value> OfType(const std::vector<Json::Value>& lines, const std::string& type)
+{
+    std::vector<Json::Value> found;
+    for (const Json::Value& v : lines) {
+        if (v["type"].asString() == type)
+            found.push_back(v);
+    }
+    return found;
+}
+
+// The default pipeline with `edit` applied, written to `dir`; its detection
+// script is the staged one, named by absolute path.
+std::string EditedDefault(const temp_dir& dir, void (*edit)(Json::Value&))
+{
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream text(ReadFile(SharedFile("default-pipeline.json")));
+    if (!Json::parseFromStream(builder, text, &root, &errors))
+        throw std::runtime_error("default pipeline: " + errors);
+    root["detections"] = SharedFile("default-detections.jsonl");
+    edit(root);
+    return dir.write("pipeline.json", Json::writeString(Json::StreamWriterBuilder(), root));
+}
+
+TEST(PlenarHostCommandLine, HelpExitsZeroAndDocumentsTheExitCodes)
+{
+    const process_result r = RunHost({"--help"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("usage: plenar-host [options] <pipeline.json>"), std::string::npos) << r.out;
+    for (const char* piece : {"--output", "--detections", "--duration", "--log-level", "--log-file", "Exit status",
+                              "  0 ", "  1 ", "  2 "})
+        EXPECT_NE(r.out.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(PlenarHostCommandLine, UsageErrorsExitTwoWithTheReasonAndTheUsageLine)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{}, "no pipeline description given"},
+        {{"--bogus", "p.json"}, "unknown option \"--bogus\""},
+        {{"-x", "p.json"}, "unknown option \"-x\""},
+        {{"--log-level", "9", "p.json"}, "--log-level must be a whole number from 0 to 5"},
+        {{"--log-level=two", "p.json"}, "--log-level must be a whole number from 0 to 5"},
+        {{"--duration", "0", "p.json"}, "--duration must be a number of seconds above 0"},
+        {{"p.json", "--output"}, "--output needs a value (FILE)"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"a.json", "b.json"}, "one pipeline description only"},
+    };
+    for (const auto& c : cases) {
+        const process_result r = RunHost(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.reason;
+        EXPECT_NE(r.err.find(std::string("plenar-host: ") + c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: plenar-host"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.reason;
+    }
+}
+
+TEST(PlenarHostDescriptions, BadDescriptionsExitTwoNamingFileLineAndReason)
+{
+    temp_dir dir;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* where; // ":<line>: <reason>" after the path
+    } cases[] = {
+        {"syntax.json", "{\n  \"units\": [\n    {\"name\": }\n  ]\n}\n", ":3: not valid JSON"},
+        {"unknown-key.json",
+         "{\n  \"units\": [\n    {\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\",\n"
+         "     \"colour\": \"red\"}\n  ]\n}\n",
+         ":4: unknown key \"colour\" in a unit"},
+        {"no-units.json", "{\n  \"links\": []\n}\n", ":1: the description needs \"units\""},
+        {"detections-number.json", "{\n  \"detections\": 5,\n  \"units\": []\n}\n",
+         ":2: \"detections\" must be a non-empty text naming a file"},
+        {"detections-twice.json", "{\n  \"detections\": \"a.jsonl\",\n  \"detections\": \"b.jsonl\"\n}\n",
+         ":3: \"detections\" is given twice"},
+        // The program takes "detections" out; faults after it keep their line.
+        {"after-detections.json",
+         "{\n  \"detections\": \"plates.jsonl\",\n  \"units\": [\n"
+         "    {\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}\n  ],\n  \"outputs\": [\"car\"]\n}\n",
+         ":6: \"outputs\" must name described units"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write(c.name, c.text);
+        const process_result r = RunHost({path});
+        EXPECT_EQ(r.exit_code, 2) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("plenar-host: " + path + c.where), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+
+    const process_result missing = RunHost({dir.path() + "/absent.json"});
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.err.find(dir.path() + "/absent.json:0: cannot read"), std::string::npos) << missing.err;
+}
+
+TEST(PlenarHostDescriptions, ABadDetectionScriptExitsTwoNamingItsLine)
+{
+    temp_dir dir;
+    dir.write("plates.jsonl", "# one good line, then a bad one\n"
+                              "{\"kind\":\"clock\",\"clock\":\"relative\"}\n"
+                              "{\"kind\":\"plate\",\"ts\":0,\"text\":\"A1\",\"quad\":[1,2,3]}\n");
+    // Named relative to the description's directory, not the working one.
+    const std::string pipeline = dir.write(
+        "pipeline.json", "{\"detections\": \"plates.jsonl\",\n"
+                         " \"units\": [{\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}]}\n");
+    const process_result r = RunHost({pipeline});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("detection script: " + dir.path() + "/plates.jsonl:3: "), std::string::npos) << r.err;
+
+    // The option overrides the description's script.
+    const process_result absent = RunHost({"--detections", dir.path() + "/none.jsonl", pipeline});
+    EXPECT_EQ(absent.exit_code, 2) << absent.err;
+    EXPECT_NE(absent.err.find("detection script: " + dir.path() + "/none.jsonl"), std::string::npos) << absent.err;
+}
+
+TEST(PlenarHostRuns, RuntimeFailuresExitOneAndStillEndWithASummary)
+{
+    temp_dir dir;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"no-bundle.json", "{\"units\": [{\"name\": \"cam\", \"bundle\": \"no_such_bundle\", \"type\": \"anpr\"}]}",
+         "unit \"cam\""},
+        {"refused.json", "{\"units\": [{\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}]}",
+         "type \"anpr\" refused"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write(c.name, c.text);
+        const process_result r = RunHost({"--log-level", "0", path});
+        EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << "\n" << r.err;
+        ASSERT_TRUE(AllLinesAreJson(r.out)) << c.name;
+        const auto lines = ParseJsonLines(r.out, nullptr);
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.back()["type"], "summary");
+        EXPECT_EQ(lines.back()["ok"], false);
+        EXPECT_NE(lines.back()["error"].asString().find(c.error), std::string::npos) << c.name;
+    }
+}
+
+TEST(PlenarHostRuns, AnOutputThatCannotBeWrittenFailsTheRun)
+{
+    const process_result r = RunHost({"--output", "/dev/full", SharedFile("default-pipeline.json")});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write /dev/full"), std::string::npos) << r.err;
+}
+
+TEST(PlenarHostRuns, TheDefaultPipelineListsTheScriptedVehicles)
+{
+    const process_result r = RunHost({SharedFile("default-pipeline.json")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(AllLinesAreJson(r.out));
+    const auto lines = ParseJsonLines(r.out, nullptr);
+    ASSERT_FALSE(lines.empty());
+
+    const Json::Value& summary = lines.back();
+    EXPECT_EQ(summary["type"], "summary");
+    EXPECT_EQ(summary["ok"], true);
+    EXPECT_EQ(summary["ended_by"], "end-of-stream");
+    EXPECT_EQ(summary["frames"], 200);
+    const auto tracks = OfType(lines, "track");
+    const auto scenes = OfType(lines, "scene");
+    EXPECT_EQ(summary["tracks"].asUInt64(), tracks.size());
+    EXPECT_EQ(summary["scenes"].asUInt64(), scenes.size());
+    EXPECT_EQ(summary["stats"].asUInt64(), OfType(lines, "stats").size());
+    EXPECT_EQ(OfType(lines, "summary").size(), 1u);
+
+    // Each vehicle: one report when its track starts, one when it ends.
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"Х123АВ77", {"RU", "down"}}, {"B AB 1234", {"DE", "up"}}, {"AB-123-CD", {"FR", "none"}}};
+    std::map<std::string, Json::Value> finals;
+    std::multiset<std::string> started;
+    for (const Json::Value& t : tracks) {
+        EXPECT_EQ(t["unit"], "cam");
+        if (t["final"].asBool())
+            finals[t["text"].asString()] = t;
+        else
+            started.insert(t["text"].asString());
+    }
+    ASSERT_EQ(finals.size(), 3u) << r.out;
+    for (const auto& [text, want] : expected) {
+        ASSERT_EQ(finals.count(text), 1u) << text;
+        const Json::Value& t = finals[text];
+        EXPECT_EQ(started.count(text), 1u) << text;
+        EXPECT_EQ(t["country2"], want.first) << text;
+        EXPECT_EQ(t["heading"], want.second) << text;
+        EXPECT_GT(t["observations"].asUInt(), 20u) << text;
+        EXPECT_LT(t["first_ts"].asUInt64(), t["last_ts"].asUInt64()) << text;
+        EXPECT_EQ(t["blobs"][0], "ANPR/TRACK") << text;
+    }
+    // The alarm raised a second in lies within the first vehicle's crossing.
+    const Json::Value& alarms = finals["Х123АВ77"]["alarms"];
+    ASSERT_EQ(alarms.size(), 1u) << alarms;
+    EXPECT_EQ(alarms[0], "gate-1");
+
+    bool sawPlate = false;
+    for (const Json::Value& s : scenes)
+        sawPlate = sawPlate || (s["plates"].size() > 0 && expected.count(s["plates"][0]["text"].asString()) == 1);
+    EXPECT_TRUE(sawPlate);
+    const auto stats = OfType(lines, "stats");
+    ASSERT_FALSE(stats.empty());
+    EXPECT_EQ(stats.back()["line"]["name"], "cam");
+}
+
+TEST(PlenarHostRuns, DurationStopsAnEndlessSourceIntoTheOutputFile)
+{
+    temp_dir dir;
+    const std::string pipeline = EditedDefault(dir, [](Json::Value& root) { root["source"]["frames"] = 0; });
+    const std::string out = dir.path() + "/events.jsonl";
+    const process_result r = RunHost({"--duration", "1.5", "--output", out, pipeline});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string written = ReadFile(out);
+    ASSERT_TRUE(AllLinesAreJson(written));
+    const auto lines = ParseJsonLines(written, nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["ended_by"], "duration");
+    EXPECT_GT(lines.back()["frames"].asUInt64(), 0u);
+    EXPECT_GE(lines.back()["duration_s"].asDouble(), 1.5);
+}
+
+TEST(PlenarHostRuns, SigtermStopsTheRunCleanly)
+{
+    temp_dir dir;
+    const std::string pipeline = EditedDefault(dir, [](Json::Value& root) { root["source"]["frames"] = 0; });
+    const std::string out = dir.path() + "/events.jsonl";
+    subprocess child({HostProgram(), "--output", out, pipeline});
+    // Running once the first events are written.
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    while (ReadFile(out).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    child.sendSignal(SIGTERM);
+    const process_result r = child.finish(kRunTimeout);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto lines = ParseJsonLines(ReadFile(out), nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["type"], "summary");
+    EXPECT_EQ(lines.back()["ended_by"], "signal");
+    EXPECT_EQ(lines.back()["ok"], true);
+}
+
+} // namespace
+} // namespace plenar_host_program_testing

@@ -1,0 +1,52 @@
+// Test kit for running the staged plenar-host: where it is, a scratch
+// directory for descriptions and scripts, and reading its JSON Lines output.
+#pragma once
+
+#include "subprocess.h"
+
+#include <json/json.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace plenar_host_program_testing {
+
+using namespace std::chrono_literals;
+
+// Generous for a loaded sanitizer build; runs end as soon as they are done.
+constexpr std::chrono::milliseconds kRunTimeout = 120s;
+
+// The staged installation root ($TARVO_DIST_HOME, set by the test runner).
+std::string StageRoot();
+// <root>/bin/plenar-host
+std::string HostProgram();
+// <root>/share/plenar/<name>
+std::string SharedFile(const std::string& name);
+
+// Runs the staged program with `args`.
+process_result RunHost(const std::vector<std::string>& args, std::chrono::milliseconds timeout = kRunTimeout);
+
+// A fresh directory, removed with everything in it at the end.
+class temp_dir {
+public:
+    temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+    ~temp_dir();
+
+    const std::string& path() const noexcept { return mPath; }
+    // Writes `text` to <dir>/<name> and returns that path.
+    std::string write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string mPath;
+};
+
+std::string ReadFile(const std::string& path);
+
+// Each line of `text` parsed strictly as one JSON value; `bad` receives the
+// lines that are not.
+std::vector<Json::Value> ParseJsonLines(const std::string& text, std::vector<std::string>* bad);
+
+} // namespace plenar_host_program_testing
