@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: builds and stages the installation root, then shows what it
-# holds. (The host program joins the staged root as it is built.)
+# The main job: builds and stages the installation root, then runs the
+# default pipeline with the host program, which writes the scenes and tracks
+# as JSON Lines (docs/plenar-host.md). Without the program it lists the root.
 #   scripts/run.sh [build-dir]     (default: ./build/plain)
 set -euo pipefail
 cd "$(dirname "$0")/.."

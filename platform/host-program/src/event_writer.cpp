@@ -46,8 +46,8 @@ void event_writer::onTrack(Tarvo::blob_like* list)
         return;
     try {
         bool final = false;
-        const std::string line = TrackLine(mUnit, list, &final);
-        mOutput.write(line);
+        if (!mOutput.write(TrackLine(mUnit, list, &final)))
+            return;
         mCounts.tracks.fetch_add(1, std::memory_order_relaxed);
         if (final)
             mCounts.final_tracks.fetch_add(1, std::memory_order_relaxed);
@@ -61,7 +61,8 @@ void event_writer::onScene(Tarvo::blob_like* list)
     if (list == nullptr)
         return;
     try {
-        mOutput.write(SceneLine(mUnit, list));
+        if (!mOutput.write(SceneLine(mUnit, list)))
+            return;
         mCounts.scenes.fetch_add(1, std::memory_order_relaxed);
         stamp();
     } catch (...) {

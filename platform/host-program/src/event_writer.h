@@ -20,7 +20,7 @@
 
 namespace plenar_host_program {
 
-// Summed over every writer of a run.
+// Lines written, summed over every writer of a run.
 struct event_counts {
     std::atomic<std::uint64_t> scenes{0};
     std::atomic<std::uint64_t> tracks{0};

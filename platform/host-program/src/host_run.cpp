@@ -124,12 +124,14 @@ std::optional<std::string> FailedUnit(plenar_host::pipeline& p)
     return std::nullopt;
 }
 
-// Every source handed out has sent its whole frame count. A source that
-// hung up may be replaced by its unit a moment later; the run ends with the
-// stream it was given.
+// A source has sent its whole frame count. Every source gets the
+// description's one set of source options, so the sources of several units
+// end within a frame or two of each other (the settle after it collects the
+// rest); waiting for all of them instead would race with a unit that
+// replaces a source that hung up.
 bool SourcesEnded(const plenar_host::media_counters& c)
 {
-    return c.created > 0 && c.ended >= c.created;
+    return c.ended > 0;
 }
 
 // Gives a first stop signal back its default action: a second one ends
@@ -147,14 +149,20 @@ struct wait_outcome {
     std::string error; // set for the endings that fail the run
 };
 
-void Settle(const event_counts& counts)
+// Waits for the events of the frames the units still hold. A unit whose
+// source hung up starts a new one, whose frames would keep the events
+// coming: once a new source exists, the old stream is done after kQuiet.
+void Settle(plenar_host::pipeline& p, const event_counts& counts)
 {
-    const auto deadline = steady::now() + kSettle;
     const auto startedAt = steady::now();
+    const auto deadline = startedAt + kSettle;
+    const std::uint64_t sources = p.media().counters().created;
     while (steady::now() < deadline) {
         const std::int64_t ticks = counts.last_event.load(std::memory_order_relaxed);
-        const steady::time_point last = ticks != 0 ? steady::time_point(steady::duration(ticks)) : startedAt;
-        if (steady::now() - std::max(last, startedAt) >= kQuiet)
+        const steady::time_point last = std::max(steady::time_point(steady::duration(ticks)), startedAt);
+        if (steady::now() - last >= kQuiet)
+            return;
+        if (p.media().counters().created > sources && steady::now() - startedAt >= kQuiet)
             return;
         std::this_thread::sleep_for(kPoll);
     }
@@ -168,7 +176,7 @@ wait_outcome Wait(plenar_host::pipeline& p, const line_output& output, const eve
     const auto deadline = steady::now() + settings.duration.value_or(std::chrono::milliseconds::zero());
     for (;;) {
         if (SourcesEnded(p.media().counters())) {
-            Settle(counts);
+            Settle(p, counts);
             return {"end-of-stream", {}};
         }
         if (auto failed = FailedUnit(p))

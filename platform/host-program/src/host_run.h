@@ -5,7 +5,7 @@
 //      "outputs", or, when it names none, every unit that produces tracks
 //      or scenes and feeds no other unit;
 //   3. stream the statistics lines into the output and start the pipeline;
-//   4. wait until every video source has sent all its frames (then a short
+//   4. wait until the video source has sent all its frames (then a short
 //      settle for the events of the last frames), the --duration has passed,
 //      SIGINT or SIGTERM arrives, a unit reports a failure or the output
 //      cannot be written;

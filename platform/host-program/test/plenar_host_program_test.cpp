@@ -249,6 +249,24 @@ TEST(PlenarHostRuns, DurationStopsAnEndlessSourceIntoTheOutputFile)
     EXPECT_GE(lines.back()["duration_s"].asDouble(), 1.5);
 }
 
+// The unit replaces a source that hung up with a new one; the run still
+// ends with the stream it was given.
+TEST(PlenarHostRuns, AStreamThatHangsUpEndsTheRun)
+{
+    temp_dir dir;
+    const std::string pipeline = EditedDefault(dir, [](Json::Value& root) {
+        root["source"]["frames"] = 25;
+        root["source"]["at_end"] = "hang_up";
+    });
+    const process_result r = RunHost({pipeline}, 30s);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto lines = ParseJsonLines(r.out, nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["ended_by"], "end-of-stream");
+    EXPECT_GE(lines.back()["frames"].asUInt64(), 25u);
+}
+
 TEST(PlenarHostRuns, SigtermStopsTheRunCleanly)
 {
     temp_dir dir;
