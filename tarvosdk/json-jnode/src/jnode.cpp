@@ -7,6 +7,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace Tarvo::Support {
@@ -84,48 +85,115 @@ jnode::jnode(std::map<std::string, jnode>&& members) noexcept : mType(kJ_MAP)
     new (&mData.m) std::map<std::string, jnode>(std::move(members));
 }
 
+template <class F>
+void jnode::visit_payload(jnode_type kind, F&& f)
+{
+    switch (kind) {
+    case kJ_BOOL:
+        f(&jnode_data::b);
+        break;
+    case kJ_INT:
+        f(&jnode_data::i);
+        break;
+    case kJ_DOUBLE:
+        f(&jnode_data::d);
+        break;
+    case kJ_MAP:
+        f(&jnode_data::m);
+        break;
+    case kJ_VECTOR:
+        f(&jnode_data::v);
+        break;
+    case kJ_STRING:
+        f(&jnode_data::s);
+        break;
+    case kJ_NULL:
+        break;
+    }
+}
+
+namespace {
+
+// Whether a payload travels from `Source` by hand-over (an rvalue node) rather
+// than by copy.
+template <class Source>
+constexpr bool kHandsOver = !std::is_lvalue_reference_v<Source>;
+
+// What a hand-over leaves behind: an empty container (the standard does not
+// promise that every container move empties its source); scalars keep their
+// value.
+template <class T>
+void _T_leave_empty(T& moved) noexcept
+{
+    if constexpr (std::is_class_v<T>)
+        moved.clear();
+}
+
+} // namespace
+
+template <class Source>
+void jnode::init_data(Source&& other)
+{
+    visit_payload(other.mType, [&](auto member) {
+        using payload = std::remove_reference_t<decltype(mData.*member)>;
+        new (&(mData.*member)) payload(std::forward<Source>(other).mData.*member);
+        if constexpr (kHandsOver<Source>)
+            _T_leave_empty(other.mData.*member);
+    });
+}
+
+// The new payload is built aside first: container assignment recycles the
+// target's nodes while it reads the source, which breaks when the source is
+// one of the target's own descendants.
+template <class Source>
+void jnode::assign_data(Source&& other)
+{
+    visit_payload(mType, [&](auto member) {
+        using payload = std::remove_reference_t<decltype(mData.*member)>;
+        payload taken(std::forward<Source>(other).mData.*member);
+        if constexpr (kHandsOver<Source>)
+            _T_leave_empty(other.mData.*member);
+        mData.*member = std::move(taken);
+    });
+}
+
 jnode::jnode(const jnode& other) : mType(other.mType)
 {
-    init_copy_data(other);
+    init_data(other);
 }
 
 jnode::jnode(jnode&& other) noexcept : mType(other.mType)
 {
-    init_move_data(other);
+    init_data(std::move(other));
+}
+
+// A node may be assigned one of its own descendants: the new payload is
+// taken out of `other` (copied, or handed over from an rvalue) before this
+// node's subtree goes.
+template <class Source>
+jnode& jnode::assign(Source&& other)
+{
+    if (this == &other)
+        return *this;
+    if (mType == other.mType) {
+        assign_data(std::forward<Source>(other));
+        return *this;
+    }
+    jnode aside(std::forward<Source>(other));
+    destroy_data();
+    mType = aside.mType;
+    init_data(std::move(aside));
+    return *this;
 }
 
 jnode& jnode::operator=(const jnode& other)
 {
-    if (this == &other)
-        return *this;
-    if (mType == other.mType) {
-        copy_data(other);
-        return *this;
-    }
-    // `other` may live inside this node's subtree: copy it out before the
-    // subtree goes.
-    jnode copy(other);
-    destroy_data();
-    mType = copy.mType;
-    init_move_data(copy);
-    return *this;
+    return assign(other);
 }
 
 jnode& jnode::operator=(jnode&& other) noexcept
 {
-    if (this == &other)
-        return *this;
-    if (mType == other.mType) {
-        move_data(other);
-        return *this;
-    }
-    // As above: take the payload out of `other` before releasing ours, which
-    // may own it.
-    jnode taken(std::move(other));
-    destroy_data();
-    mType = taken.mType;
-    init_move_data(taken);
-    return *this;
+    return assign(std::move(other));
 }
 
 jnode::~jnode()
@@ -133,242 +201,81 @@ jnode::~jnode()
     destroy_data();
 }
 
-void jnode::init_copy_data(const jnode& other)
-{
-    switch (other.mType) {
-    case kJ_BOOL:
-        mData.b = other.mData.b;
-        break;
-    case kJ_INT:
-        mData.i = other.mData.i;
-        break;
-    case kJ_DOUBLE:
-        mData.d = other.mData.d;
-        break;
-    case kJ_MAP:
-        new (&mData.m) std::map<std::string, jnode>(other.mData.m);
-        break;
-    case kJ_VECTOR:
-        new (&mData.v) std::vector<jnode>(other.mData.v);
-        break;
-    case kJ_STRING:
-        new (&mData.s) std::string(other.mData.s);
-        break;
-    case kJ_NULL:
-        break;
-    }
-}
-
-// The moved-from containers are cleared explicitly: the source must end up
-// empty, which the standard does not promise for every container move.
-void jnode::init_move_data(jnode& other) noexcept
-{
-    switch (other.mType) {
-    case kJ_BOOL:
-        mData.b = other.mData.b;
-        break;
-    case kJ_INT:
-        mData.i = other.mData.i;
-        break;
-    case kJ_DOUBLE:
-        mData.d = other.mData.d;
-        break;
-    case kJ_MAP:
-        new (&mData.m) std::map<std::string, jnode>(std::move(other.mData.m));
-        other.mData.m.clear();
-        break;
-    case kJ_VECTOR:
-        new (&mData.v) std::vector<jnode>(std::move(other.mData.v));
-        other.mData.v.clear();
-        break;
-    case kJ_STRING:
-        new (&mData.s) std::string(std::move(other.mData.s));
-        other.mData.s.clear();
-        break;
-    case kJ_NULL:
-        break;
-    }
-}
-
-// Maps and vectors are copied aside first: container assignment recycles the
-// target's nodes while it reads the source, which breaks when the source is
-// one of the target's own descendants.
-void jnode::copy_data(const jnode& other)
-{
-    switch (mType) {
-    case kJ_BOOL:
-        mData.b = other.mData.b;
-        break;
-    case kJ_INT:
-        mData.i = other.mData.i;
-        break;
-    case kJ_DOUBLE:
-        mData.d = other.mData.d;
-        break;
-    case kJ_MAP: {
-        std::map<std::string, jnode> copy(other.mData.m);
-        mData.m = std::move(copy);
-        break;
-    }
-    case kJ_VECTOR: {
-        std::vector<jnode> copy(other.mData.v);
-        mData.v = std::move(copy);
-        break;
-    }
-    case kJ_STRING:
-        mData.s = other.mData.s;
-        break;
-    case kJ_NULL:
-        break;
-    }
-}
-
-// The source's container is emptied into a local before ours is replaced, for
-// the same reason as in copy_data.
-void jnode::move_data(jnode& other) noexcept
-{
-    switch (mType) {
-    case kJ_BOOL:
-        mData.b = other.mData.b;
-        break;
-    case kJ_INT:
-        mData.i = other.mData.i;
-        break;
-    case kJ_DOUBLE:
-        mData.d = other.mData.d;
-        break;
-    case kJ_MAP: {
-        std::map<std::string, jnode> taken(std::move(other.mData.m));
-        other.mData.m.clear();
-        mData.m = std::move(taken);
-        break;
-    }
-    case kJ_VECTOR: {
-        std::vector<jnode> taken(std::move(other.mData.v));
-        other.mData.v.clear();
-        mData.v = std::move(taken);
-        break;
-    }
-    case kJ_STRING:
-        mData.s = std::move(other.mData.s);
-        other.mData.s.clear();
-        break;
-    case kJ_NULL:
-        break;
-    }
-}
-
 void jnode::destroy_data() noexcept
 {
-    using map_type = std::map<std::string, jnode>;
-    using vector_type = std::vector<jnode>;
-    using string_type = std::string;
-    switch (mType) {
-    case kJ_MAP:
-        mData.m.~map_type();
-        break;
-    case kJ_VECTOR:
-        mData.v.~vector_type();
-        break;
-    case kJ_STRING:
-        mData.s.~string_type();
-        break;
-    default:
-        break;
-    }
+    visit_payload(mType, [&](auto member) {
+        using payload = std::remove_reference_t<decltype(mData.*member)>;
+        if constexpr (std::is_class_v<payload>)
+            (mData.*member).~payload();
+    });
 }
 
-namespace {
-
-[[noreturn]] void _T_throw_wrong_type(const char* text)
+template <class Self, class T>
+auto& jnode::checked_ref(Self& self, jnode_type kind, T jnode_data::*member, const char* text)
 {
-    throw std::runtime_error(text);
+    if (self.mType != kind)
+        throw std::runtime_error(text);
+    return self.mData.*member;
 }
-
-} // namespace
 
 bool& jnode::asBoolRef()
 {
-    if (mType != kJ_BOOL)
-        _T_throw_wrong_type("variant::asBoolRef(): wrong type");
-    return mData.b;
+    return checked_ref(*this, kJ_BOOL, &jnode_data::b, "variant::asBoolRef(): wrong type");
 }
 
 const bool& jnode::asBoolRef() const
 {
-    if (mType != kJ_BOOL)
-        _T_throw_wrong_type("variant::asBoolRef(): wrong type");
-    return mData.b;
+    return checked_ref(*this, kJ_BOOL, &jnode_data::b, "variant::asBoolRef(): wrong type");
 }
 
 std::int64_t& jnode::asIntRef()
 {
-    if (mType != kJ_INT)
-        _T_throw_wrong_type("variant::asIntRef(): wrong type");
-    return mData.i;
+    return checked_ref(*this, kJ_INT, &jnode_data::i, "variant::asIntRef(): wrong type");
 }
 
 const std::int64_t& jnode::asIntRef() const
 {
-    if (mType != kJ_INT)
-        _T_throw_wrong_type("variant::asIntRef(): wrong type");
-    return mData.i;
+    return checked_ref(*this, kJ_INT, &jnode_data::i, "variant::asIntRef(): wrong type");
 }
 
 double& jnode::asDoubleRef()
 {
-    if (mType != kJ_DOUBLE)
-        _T_throw_wrong_type("variant::asDoubleRef(): wrong type");
-    return mData.d;
+    return checked_ref(*this, kJ_DOUBLE, &jnode_data::d, "variant::asDoubleRef(): wrong type");
 }
 
 const double& jnode::asDoubleRef() const
 {
-    if (mType != kJ_DOUBLE)
-        _T_throw_wrong_type("variant::asDoubleRef(): wrong type");
-    return mData.d;
+    return checked_ref(*this, kJ_DOUBLE, &jnode_data::d, "variant::asDoubleRef(): wrong type");
 }
 
 std::map<std::string, jnode>& jnode::asMapRef()
 {
-    if (mType != kJ_MAP)
-        _T_throw_wrong_type("variant::asMapRef(): wrong type");
-    return mData.m;
+    return checked_ref(*this, kJ_MAP, &jnode_data::m, "variant::asMapRef(): wrong type");
 }
 
 const std::map<std::string, jnode>& jnode::asMapRef() const
 {
-    if (mType != kJ_MAP)
-        _T_throw_wrong_type("variant::asMapRef(): wrong type");
-    return mData.m;
+    return checked_ref(*this, kJ_MAP, &jnode_data::m, "variant::asMapRef(): wrong type");
 }
 
 std::vector<jnode>& jnode::asVectorRef()
 {
-    if (mType != kJ_VECTOR)
-        _T_throw_wrong_type("variant::asVectorRef(): wrong type");
-    return mData.v;
+    return checked_ref(*this, kJ_VECTOR, &jnode_data::v, "variant::asVectorRef(): wrong type");
 }
 
 const std::vector<jnode>& jnode::asVectorRef() const
 {
-    if (mType != kJ_VECTOR)
-        _T_throw_wrong_type("variant::asVectorRef(): wrong type");
-    return mData.v;
+    return checked_ref(*this, kJ_VECTOR, &jnode_data::v, "variant::asVectorRef(): wrong type");
 }
 
 std::string& jnode::asStringRef()
 {
-    if (mType != kJ_STRING)
-        _T_throw_wrong_type("variant::asStringRef(): wrong type");
-    return mData.s;
+    return checked_ref(*this, kJ_STRING, &jnode_data::s, "variant::asStringRef(): wrong type");
 }
 
 const std::string& jnode::asStringRef() const
 {
-    if (mType != kJ_STRING)
-        _T_throw_wrong_type("variant::asStringRef(): wrong type");
-    return mData.s;
+    return checked_ref(*this, kJ_STRING, &jnode_data::s, "variant::asStringRef(): wrong type");
 }
 
 double jnode::asDouble() const
@@ -377,7 +284,7 @@ double jnode::asDouble() const
         return static_cast<double>(mData.i);
     if (mType == kJ_DOUBLE)
         return mData.d;
-    _T_throw_wrong_type("variant::as_int_val(): wrong type");
+    throw std::runtime_error("variant::as_int_val(): wrong type");
 }
 
 } // namespace Tarvo::Support

@@ -100,12 +100,27 @@ private:
         std::string s;
     };
 
+    // Calls `f` with the pointer to the payload member of `kind`; not at all
+    // for null.
+    template <class F>
+    static void visit_payload(jnode_type kind, F&& f);
+    // The payload member of `self`, or std::runtime_error(`text`) when the
+    // node is of another kind.
+    template <class Self, class T>
+    static auto& checked_ref(Self& self, jnode_type kind, T jnode_data::*member, const char* text);
+
+    // In the three below, a const source is copied and an rvalue source
+    // hands its payload over (a container in it is left empty).
+    //
+    // Both assignment operators.
+    template <class Source>
+    jnode& assign(Source&& other);
     // Build the payload of a node whose mType is already set to other's kind.
-    void init_copy_data(const jnode& other);
-    void init_move_data(jnode& other) noexcept;
+    template <class Source>
+    void init_data(Source&& other);
     // Assign between nodes of the same kind, in place.
-    void copy_data(const jnode& other);
-    void move_data(jnode& other) noexcept;
+    template <class Source>
+    void assign_data(Source&& other);
     // Release string, map or vector storage; leaves the payload unconstructed.
     void destroy_data() noexcept;
 
