@@ -212,6 +212,13 @@ void WriteSummary(line_output& output, const run_result& result, const std::stri
     output.write(line.finish());
 }
 
+// What the units and the collector write through during a run.
+struct run_state {
+    event_counts counts;
+    std::atomic<std::uint64_t> stats_lines{0};
+    std::vector<std::unique_ptr<event_writer>> writers;
+};
+
 } // namespace
 
 void BlockStopSignals()
@@ -228,27 +235,26 @@ run_result RunPipeline(const plenar_host::pipeline_description& description, lin
     run_result result;
     std::string endedBy = "error";
     plenar_host::media_counters media;
-    // Declared before the pipeline: the units emit into them until they are
+    // Made before the pipeline: the units emit into them until they are
     // destroyed with it.
-    event_counts counts;
-    std::atomic<std::uint64_t> statsLines{0};
-    std::vector<std::unique_ptr<event_writer>> writers;
+    auto state = std::make_unique<run_state>();
     {
         plenar_host::pipeline p(description, settings.notice_timeout);
         try {
             p.build();
-            Subscribe(p, output, counts, writers);
+            Subscribe(p, output, state->counts, state->writers);
             // Runs on the collector's thread (or in the final collection);
             // nothing may be thrown back into the unit that pushes.
-            p.stats().setLineSink([&](const std::string& text) {
+            run_state* s = state.get();
+            p.stats().setLineSink([s, &output](const std::string& text) {
                 try {
                     if (output.write(StatsLine(text, NowUs())))
-                        statsLines.fetch_add(1, std::memory_order_relaxed);
+                        s->stats_lines.fetch_add(1, std::memory_order_relaxed);
                 } catch (...) {
                 }
             });
             p.start();
-            wait_outcome outcome = Wait(p, output, counts, settings);
+            wait_outcome outcome = Wait(p, output, state->counts, settings);
             endedBy = outcome.ended_by;
             if (!outcome.error.empty())
                 result = {kExitFailure, outcome.error};
@@ -262,10 +268,15 @@ run_result RunPipeline(const plenar_host::pipeline_description& description, lin
         }
         p.teardown();
         media = p.media().counters();
+        result.units_left_running = !p.stuck().empty();
     }
     if (result.exit_code == kExitOk && output.failed())
         result = {kExitFailure, output.error()};
-    WriteSummary(output, result, endedBy, media, counts, statsLines.load(), steady::now() - startedAt);
+    WriteSummary(output, result, endedBy, media, state->counts, state->stats_lines.load(), steady::now() - startedAt);
+    // A unit that did not stop may still emit into the writers (and through
+    // them into the output): they are left to the end of the process.
+    if (result.units_left_running)
+        (void)state.release();
     return result;
 }
 

@@ -37,6 +37,9 @@ struct run_settings {
 struct run_result {
     int exit_code = 0;   // kExitOk or kExitFailure
     std::string error;   // why the run failed; empty when it did not
+    // A unit did not stop and was left running: it may still write into the
+    // output, so the caller ends the process without destroying it.
+    bool units_left_running = false;
 };
 
 // Blocks SIGINT and SIGTERM in the calling thread (and so in every thread

@@ -10,6 +10,8 @@
 #include "plenar_host/description_error.h"
 #include "tarvolog/log_write.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -65,6 +67,13 @@ int Run(const program_options& options)
     run_settings settings;
     settings.duration = options.duration;
     const run_result result = RunPipeline(description.pipeline, *output, settings);
+    if (result.units_left_running) {
+        Fail(result.exit_code, result.error);
+        std::fflush(nullptr);
+        // Ends the process with the stuck unit's code, output and threads
+        // as they are: unloading or destroying them could not end well.
+        std::_Exit(result.exit_code);
+    }
     if (result.exit_code != kExitOk)
         return Fail(result.exit_code, result.error);
     return kExitOk;

@@ -168,6 +168,26 @@ TEST(PlenarHostRuns, RuntimeFailuresExitOneAndStillEndWithASummary)
     }
 }
 
+TEST(PlenarHostRuns, LogLinesGoToTheLogFileUpToTheLevel)
+{
+    temp_dir dir;
+    const std::string pipeline =
+        dir.write("refused.json", "{\"units\": [{\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}]}");
+    const std::string log = dir.path() + "/host.log";
+    const process_result r = RunHost({"--log-level", "1", "--log-file", log, pipeline});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string logged = ReadFile(log);
+    // The unit's reason for refusing its configuration, at level 1 ...
+    EXPECT_NE(logged.find("fail: param <#/stream> has invalid value"), std::string::npos) << logged;
+    // ... and nothing above it.
+    EXPECT_EQ(logged.find("done: param"), std::string::npos) << logged;
+    EXPECT_EQ(r.err.find("fail: param"), std::string::npos) << r.err;
+
+    const process_result unwritable = RunHost({"--log-file", "/nonexistent/dir/host.log", pipeline});
+    EXPECT_EQ(unwritable.exit_code, 1);
+    EXPECT_NE(unwritable.err.find("cannot write log file /nonexistent/dir/host.log"), std::string::npos) << unwritable.err;
+}
+
 TEST(PlenarHostRuns, AnOutputThatCannotBeWrittenFailsTheRun)
 {
     const process_result r = RunHost({"--output", "/dev/full", SharedFile("default-pipeline.json")});
