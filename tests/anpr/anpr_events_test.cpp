@@ -126,6 +126,31 @@ TEST_F(AnprEvents, ATrackCarriesTheAlarmsWhoseWindowItCrossed)
     stopAndDestroy();
 }
 
+// In "alarm" mode the engine runs while the alarm is pending: the vehicle's
+// tracks are matched to it, and when the alarm expires the engine is flushed
+// and the alarm closed.
+TEST_F(AnprEvents, InAlarmModeTracksWithinTheWindowAreMatchedAndTheExpiryFlushes)
+{
+    if (!kEngineAnalyses)
+        GTEST_SKIP() << kNoEngineResults;
+    plenar_host::blob_recorder kept(true);
+    scriptVehicle();
+    media_source_options o = media.options();
+    o.frames = 200; // 8 s of stream: past the alarm's expiry at 6 s
+    media.setOptions(o);
+    ASSERT_TRUE(create(AnprConf({.activation = "alarm"})));
+    linkAll();
+    face<Tarvo::anpr_track_producer_like>("anpr_track_producer_like")->setupAnprTrackProducer(&kept);
+    face<Tarvo::alarm_consumer_like>("alarm_consumer_like")->onAlarm("gate-1");
+    unit->startup(&units);
+    ASSERT_TRUE(alarmLog.waitClosed("gate-1", kWait)) << log.dump();
+    EXPECT_EQ(log.count(3, "doMediaWork", "done: flush engine"), 1u) << log.dump();
+    ASSERT_GE(kept.count(event_kind::track), 2u) << log.dump();
+    for (const auto& track : kept.blobs(event_kind::track))
+        EXPECT_EQ(ReadTrack(track.get()).alarms, std::vector<std::string>{"gate-1"});
+    stopAndDestroy();
+}
+
 // A scene consumer that stops the propagation of the first scene: the ones
 // after it miss that scene only; track consumers see every track.
 class stopping_consumer final : public Tarvo::scene_consumer_like {

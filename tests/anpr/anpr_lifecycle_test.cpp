@@ -198,14 +198,15 @@ TEST_F(AnprLifecycle, DestroyWithoutShutdownStopsTheWorkerFirst)
     start();
     ASSERT_TRUE(media.waitDelivered(2, kWait)) << log.dump();
     Tarvo::unit_like* u = unit;
+    Tarvo::like* self = identity();
     const bool returned = ReturnsWithin([u] { u->destroy(); }, kWait);
     if (!returned) {
         ADD_FAILURE() << "destroy without shutdown hung";
         u->shutdown(); // lets the join return, so the process can go on
-        ASSERT_TRUE(units.waitStopped(u, kWait));
+        ASSERT_TRUE(units.waitStopped(self, kWait));
     }
     unit = nullptr;
-    EXPECT_TRUE(units.waitStopped(u, kWait));
+    EXPECT_TRUE(units.waitStopped(self, kWait));
     EXPECT_TRUE(media.waitAllDestroyed(kWait));
     EXPECT_EQ(media.counters().shut_down, 1u);
 }

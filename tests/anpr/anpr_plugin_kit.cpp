@@ -182,9 +182,9 @@ bool AnprPluginTest::waitLog(int level, const char* function, const std::string&
 
 void AnprPluginTest::barrier(const std::string& conf)
 {
-    plenar_host::action_handler done;
-    unit->setup(&done, conf.c_str());
-    ASSERT_TRUE(done.waitActionDone(unit, kWait).has_value()) << log.dump();
+    const std::size_t n = barriers.count(unit) + 1;
+    unit->setup(&barriers, conf.c_str());
+    ASSERT_TRUE(barriers.waitActionDone(unit, kWait, n).has_value()) << log.dump();
 }
 
 std::vector<std::string> AnprPluginTest::collect()

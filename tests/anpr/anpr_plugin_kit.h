@@ -141,6 +141,7 @@ protected:
     plenar_host::stats_collector stats;
     plenar_host::unit_handler units;
     plenar_host::action_handler actions;
+    plenar_host::action_handler barriers; // answers the setups of barrier()
     plenar_host::blob_recorder recorder;
     plenar_host::link_set links;
     Tarvo::unit_like* unit = nullptr;
