@@ -1,12 +1,7 @@
 // Building face descriptor blobs.
 #include "tarvo/support/blob/face/face_descriptor_builder.h"
 
-#include "tarvo/status.h"
-#include "tarvo/support/blob/face/face_descriptor_blob.h"
-#include "tarvo/support/log.h"
 #include "tarvo/support/query_faces.h"
-
-#include <new>
 
 namespace Tarvo::Support::Internal {
 namespace {
@@ -20,57 +15,19 @@ constexpr face_entry<face_descriptor_builder> kFaces[] = {
 
 } // namespace
 
-face_descriptor_builder::face_descriptor_builder(std::uint64_t ts, std::string ref, std::string format) noexcept
-    : mTs(ts)
-    , mRef(std::move(ref))
-    , mFormat(std::move(format))
+const void* face_descriptor_builder::findFace(const face_descriptor_builder* self, const char* name) noexcept
 {
-}
-
-const void* face_descriptor_builder::queryConstLike(const char* name) const
-{
-    return QueryFaces(this, name, kFaces);
-}
-
-void* face_descriptor_builder::queryLike(const char* name)
-{
-    return QueryFacesMutable(this, name, kFaces);
+    return QueryFaces(self, name, kFaces);
 }
 
 int face_descriptor_builder::setupDescriptor(std::uint32_t size)
 {
-    try {
-        mBytes.resize(size);
-    } catch (const std::exception&) {
-        TARVO_LOG(kLOG_ERROR, "fail: kS_FAILED (out of memory, size:%u)", static_cast<unsigned>(size));
-        return kS_FAILED;
-    }
-    return kS_OK;
+    return resizeBytes(__func__, size);
 }
 
 std::uint8_t* face_descriptor_builder::allocDescriptor(std::uint32_t* size)
 {
-    if (size != nullptr)
-        *size = static_cast<std::uint32_t>(mBytes.size());
-    return mBytes.empty() ? nullptr : mBytes.data();
-}
-
-blob_like* face_descriptor_builder::build()
-{
-    auto* blob = new (std::nothrow) face_descriptor_blob(mTs, std::move(mRef), std::move(mFormat), std::move(mBytes));
-    if (blob == nullptr) {
-        TARVO_LOG(kLOG_ERROR, "fail: kS_FAILED (out of memory)");
-        return nullptr;
-    }
-    mRef.clear();
-    mFormat.clear();
-    mBytes.clear();
-    return blob;
-}
-
-void face_descriptor_builder::destroy()
-{
-    delete this;
+    return bytes(size);
 }
 
 } // namespace Tarvo::Support::Internal

@@ -3,7 +3,6 @@
 #include "tarvo/support/blob/video/planar_frame_builder_core.h"
 
 #include "tarvo/status.h"
-#include "tarvo/support/blob/video/planar_frame_geometry.h"
 #include "tarvo/support/log.h"
 
 namespace Tarvo::Support::Internal {
@@ -72,7 +71,7 @@ rask_image* planar_frame_builder_core::image(const char* request) noexcept
         {mChromaWidth, "fail: kS_INVALID_PARAMS (chroma-w:%u)", kLOG_WARNING},
         {mChromaHeight, "fail: kS_INVALID_PARAMS (chroma-h:%u)", kLOG_WARNING},
     };
-    const std::size_t count = mKind.hasChroma ? 4 : 2;
+    const std::size_t count = mKind.hasChroma() ? 4 : 2;
     for (std::size_t i = 0; i < count; ++i) {
         if (checks[i].value == 0) {
             TARVO_LOG_AS(request, checks[i].level, checks[i].message, unsigned{checks[i].value});
@@ -80,7 +79,7 @@ rask_image* planar_frame_builder_core::image(const char* request) noexcept
         }
     }
 
-    const std::int32_t bitsPerPixel = mKind.hasChroma
+    const std::int32_t bitsPerPixel = mKind.hasChroma()
         ? ChromaBitsPerPixel(mLumaWidth, mLumaHeight, mChromaWidth, mChromaHeight)
         : kGREY_BITS_PER_PIXEL;
     rask_image* image = RaskImageCreate(mLumaWidth, mLumaHeight, bitsPerPixel, 0);
@@ -88,10 +87,38 @@ rask_image* planar_frame_builder_core::image(const char* request) noexcept
         TARVO_LOG_AS(request, kLOG_ERROR, "fail: RaskImageCreate");
         return nullptr;
     }
-    if (mKind.hasChroma)
+    if (mKind.hasChroma())
         image->depth = kFRAME_SAMPLE_DEPTH;
     mImage = rask_image_ptr::adopt(image);
     return image;
+}
+
+planar_planes planar_frame_builder_core::planes(rask_image* image) const noexcept
+{
+    const luma_plane luma{image->data, mLumaWidth, mLumaHeight, LumaStride(mLumaWidth)};
+    return PlanesOf(mKind.chroma, luma, mChromaWidth, mChromaHeight);
+}
+
+std::uint8_t* planar_frame_builder_core::buffer(std::uint32_t* size) noexcept
+{
+    rask_image* image = this->image("allocBuffer");
+    if (image == nullptr)
+        return nullptr;
+    if (size != nullptr)
+        *size = planes(image).size();
+    return image->data;
+}
+
+// An image without pixels has no planes to point into.
+std::uint8_t* planar_frame_builder_core::plane(const char* request, unsigned plane, std::uint16_t* stride) noexcept
+{
+    rask_image* image = this->image(request);
+    if (image == nullptr || image->data == nullptr)
+        return nullptr;
+    const planar_planes layout = planes(image);
+    if (stride != nullptr)
+        *stride = layout.stride(plane);
+    return layout.data(plane);
 }
 
 void planar_frame_builder_core::logNoBuffer() noexcept

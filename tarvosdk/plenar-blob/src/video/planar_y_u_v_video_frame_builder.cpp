@@ -2,11 +2,7 @@
 // each chroma plane with the chroma stride, in the frame's image.
 #include "tarvo/support/blob/video/planar_y_u_v_video_frame_builder.h"
 
-#include "tarvo/support/blob/video/planar_frame_geometry.h"
-#include "tarvo/support/blob/video/planar_y_u_v_video_frame_blob.h"
 #include "tarvo/support/query_faces.h"
-
-#include <cstddef>
 
 namespace Tarvo::Support::Internal {
 namespace {
@@ -24,65 +20,9 @@ constexpr face_entry<builder> kBuilderFaces[] = {
 
 } // namespace
 
-builder::planar_y_u_v_video_frame_builder(std::uint64_t ts, std::string ref, std::string format) noexcept
-    : mCore(kY_U_V_FRAME_KIND, ts, std::move(ref), std::move(format))
+const void* builder::findFace(const builder* self, const char* name) noexcept
 {
-}
-
-const void* builder::queryConstLike(const char* name) const
-{
-    return QueryFaces(this, name, kBuilderFaces);
-}
-
-void* builder::queryLike(const char* name)
-{
-    return QueryFacesMutable(this, name, kBuilderFaces);
-}
-
-void builder::destroy()
-{
-    delete this;
-}
-
-blob_like* builder::build()
-{
-    return mCore.build<planar_y_u_v_video_frame_blob>(mCore.chromaWidth(), mCore.chromaHeight());
-}
-
-std::uint16_t builder::chromaStride() const noexcept
-{
-    return ChromaStride(mCore.chromaWidth(), mCore.lumaWidth());
-}
-
-int builder::setupBuffer(std::uint32_t size)
-{
-    return mCore.setupBuffer(size);
-}
-
-std::uint8_t* builder::allocBuffer(std::uint32_t* size)
-{
-    rask_image* image = mCore.image("allocBuffer");
-    if (image == nullptr)
-        return nullptr;
-    if (size != nullptr)
-        *size = 2 * PlaneSize(chromaStride(), mCore.chromaHeight())
-            + PlaneSize(LumaStride(mCore.lumaWidth()), mCore.lumaHeight());
-    return image->data;
-}
-
-int builder::setupLuma(std::uint16_t width, std::uint16_t height)
-{
-    return mCore.setupLuma(width, height);
-}
-
-std::uint8_t* builder::allocBufferY(std::uint16_t* stride)
-{
-    rask_image* image = mCore.image("allocBufferY");
-    if (image == nullptr || image->data == nullptr)
-        return nullptr;
-    if (stride != nullptr)
-        *stride = LumaStride(mCore.lumaWidth());
-    return image->data;
+    return QueryFaces(self, name, kBuilderFaces);
 }
 
 int builder::setupChroma(std::uint16_t width, std::uint16_t height)
@@ -92,24 +32,12 @@ int builder::setupChroma(std::uint16_t width, std::uint16_t height)
 
 std::uint8_t* builder::allocBufferU(std::uint16_t* stride)
 {
-    rask_image* image = mCore.image("allocBufferU");
-    if (image == nullptr)
-        return nullptr;
-    if (stride != nullptr)
-        *stride = chromaStride();
-    return image->data + static_cast<std::size_t>(LumaStride(mCore.lumaWidth())) * mCore.lumaHeight();
+    return mCore.plane("allocBufferU", 1, stride);
 }
 
 std::uint8_t* builder::allocBufferV(std::uint16_t* stride)
 {
-    rask_image* image = mCore.image("allocBufferV");
-    if (image == nullptr)
-        return nullptr;
-    const std::uint16_t chroma = chromaStride();
-    if (stride != nullptr)
-        *stride = chroma;
-    return image->data + static_cast<std::size_t>(LumaStride(mCore.lumaWidth())) * mCore.lumaHeight()
-        + static_cast<std::size_t>(chroma) * mCore.chromaHeight();
+    return mCore.plane("allocBufferV", 2, stride);
 }
 
 } // namespace Tarvo::Support::Internal

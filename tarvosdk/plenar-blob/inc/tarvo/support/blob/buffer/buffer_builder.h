@@ -3,23 +3,19 @@
 // not build() was called.
 #pragma once
 
-#include "tarvo/blob_like.h"
 #include "tarvo/buffer_builder_like.h"
+#include "tarvo/support/blob/buffer/buffer_blob.h"
+#include "tarvo/support/blob/buffer/byte_blob_builder.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace Tarvo::Support::Internal {
 
 // "buffer_builder_like" and "like" -> the typed face;
 // "blob_builder_like" and "destroyable_like" -> the builder face.
-class buffer_builder final : public blob_builder_like, public buffer_builder_like {
+class buffer_builder final : public byte_blob_builder<buffer_builder, buffer_builder_like> {
 public:
-    buffer_builder(std::uint64_t ts, std::string ref, std::string format) noexcept;
-
-    const void* queryConstLike(const char* name) const override;
-    void* queryLike(const char* name) override;
+    using byte_blob_builder::byte_blob_builder;
 
     // Exactly `size` bytes: new bytes zero, kept bytes preserved.
     // kS_FAILED when the memory cannot be had (the bytes stay as they were).
@@ -27,17 +23,13 @@ public:
     // The start of the bytes (null while empty); the length goes to `*size`.
     std::uint8_t* allocBuffer(std::uint32_t* size) override;
 
-    // The bytes move into the blob; the builder is left empty.
-    blob_like* build() override;
-    void destroy() override;
-
 private:
+    friend byte_blob_builder;
+    using blob_type = buffer_blob;
+
     ~buffer_builder() = default;
 
-    std::uint64_t mTs;
-    std::string mRef;
-    std::string mFormat;
-    std::vector<std::uint8_t> mBytes;
+    static const void* findFace(const buffer_builder* self, const char* name) noexcept;
 };
 
 } // namespace Tarvo::Support::Internal

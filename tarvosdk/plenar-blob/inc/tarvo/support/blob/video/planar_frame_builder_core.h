@@ -4,12 +4,13 @@
 // frame out in a new recognition library image (the builder holds one
 // reference); it is filling from then on, and the sizes are fixed. build()
 // hands the image to a new frame blob, moves the texts with it and returns to
-// configuring with the sizes kept. Each builder class owns one core and
-// forwards its operations to it. Used by one thread at a time; no operation
-// throws.
+// configuring with the sizes kept. Each builder owns one core (through
+// planar_frame_builder) and forwards its operations to it. Used by one thread
+// at a time; no operation throws.
 #pragma once
 
 #include "tarvo/blob_like.h"
+#include "tarvo/support/blob/video/planar_frame_geometry.h"
 #include "tarvo/support/blob/video/rask_image_ptr.h"
 
 #include <cstdint>
@@ -21,14 +22,16 @@ namespace Tarvo::Support::Internal {
 
 // What tells the kinds apart for the shared steps.
 struct planar_frame_kind {
-    bool hasChroma;
+    chroma_layout chroma;
     // Level of the luma-w / luma-h lines of a refused buffer request.
     int lumaRequestLevel;
+
+    bool hasChroma() const noexcept { return chroma != chroma_layout::kNone; }
 };
 
-inline constexpr planar_frame_kind kGREY_FRAME_KIND{false, 2};
-inline constexpr planar_frame_kind kY_UV_FRAME_KIND{true, 2};
-inline constexpr planar_frame_kind kY_U_V_FRAME_KIND{true, 1};
+inline constexpr planar_frame_kind kGREY_FRAME_KIND{chroma_layout::kNone, 2};
+inline constexpr planar_frame_kind kY_UV_FRAME_KIND{chroma_layout::kInterleaved, 2};
+inline constexpr planar_frame_kind kY_U_V_FRAME_KIND{chroma_layout::kSeparate, 1};
 
 class planar_frame_builder_core {
 public:
@@ -39,16 +42,22 @@ public:
     int setupChroma(std::uint16_t width, std::uint16_t height) noexcept;
     int setupBuffer(std::uint32_t size) noexcept;
 
-    // The frame's image, created by the first request; null, logged under
-    // `request`'s name, while the sizes are incomplete or the library refuses.
-    rask_image* image(const char* request) noexcept;
+    // Buffer requests; each creates the frame's image on first use. Null,
+    // logged under the request's name, while the sizes are incomplete or the
+    // library refuses.
+    //
+    // The whole buffer (allocBuffer); the size of every plane to `*size`.
+    std::uint8_t* buffer(std::uint32_t* size) noexcept;
+    // One plane (plane 0 luma, then the chroma planes in buffer order), its
+    // row stride to `*stride`; `request` is the operation's name.
+    std::uint8_t* plane(const char* request, unsigned plane, std::uint16_t* stride) noexcept;
 
     // Moves the texts and the image into a new `Frame` (constructed as
-    // Frame(ts, ref, format, image, extra...), which takes its own image
-    // reference) and drops the builder's reference. Null, logged, when no
-    // buffer was requested since the last build.
-    template <class Frame, class... Extra>
-    blob_like* build(Extra... extra) noexcept
+    // Frame(ts, ref, format, image, chroma width, chroma height), which takes
+    // its own image reference) and drops the builder's reference. Null,
+    // logged, when no buffer was requested since the last build.
+    template <class Frame>
+    blob_like* build() noexcept
     {
         if (!mImage) {
             logNoBuffer();
@@ -56,7 +65,8 @@ public:
         }
         // Arguments are evaluated only once the allocation succeeded, so a
         // refusal leaves the texts in place.
-        blob_like* frame = new (std::nothrow) Frame(mTs, std::move(mRef), std::move(mFormat), mImage.get(), extra...);
+        blob_like* frame = new (std::nothrow)
+            Frame(mTs, std::move(mRef), std::move(mFormat), mImage.get(), mChromaWidth, mChromaHeight);
         if (frame == nullptr) {
             logNoMemory();
             return nullptr;
@@ -67,12 +77,13 @@ public:
         return frame;
     }
 
-    std::uint16_t lumaWidth() const noexcept { return mLumaWidth; }
-    std::uint16_t lumaHeight() const noexcept { return mLumaHeight; }
-    std::uint16_t chromaWidth() const noexcept { return mChromaWidth; }
-    std::uint16_t chromaHeight() const noexcept { return mChromaHeight; }
-
 private:
+    // The frame's image, created by the first request; null, logged under
+    // `request`'s name, while the sizes are incomplete or the library refuses.
+    rask_image* image(const char* request) noexcept;
+    // The planes as configured, in `image`.
+    planar_planes planes(rask_image* image) const noexcept;
+
     static void logNoBuffer() noexcept;
     static void logNoMemory() noexcept;
 

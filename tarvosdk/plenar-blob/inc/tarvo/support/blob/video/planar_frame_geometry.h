@@ -81,4 +81,48 @@ inline luma_plane LumaPlaneOf(const rask_image* image) noexcept
     return {image->data, width, static_cast<std::uint16_t>(image->height), LumaStride(width)};
 }
 
+// What follows the luma plane: nothing (grey), one UV plane with the luma
+// stride (Y+UV), or a U and a V plane with the chroma stride (Y,U,V).
+enum class chroma_layout : std::uint8_t { kNone, kInterleaved, kSeparate };
+
+// Every plane of a frame. Plane 0 is the luma plane, planes 1 and up the
+// chroma planes in buffer order (UV; or U, then V), all of `chromaRows` rows
+// `chromaStride` bytes apart.
+struct planar_planes {
+    luma_plane luma;
+    std::uint16_t chromaStride;
+    std::uint16_t chromaRows;
+    unsigned chromaCount;
+
+    std::uint16_t stride(unsigned plane) const noexcept { return plane == 0 ? luma.stride : chromaStride; }
+    std::uint32_t size(unsigned plane) const noexcept
+    {
+        return plane == 0 ? luma.size() : PlaneSize(chromaStride, chromaRows);
+    }
+    std::uint8_t* data(unsigned plane) const noexcept
+    {
+        if (plane == 0)
+            return luma.data;
+        return luma.end() + static_cast<std::size_t>(plane - 1) * chromaStride * chromaRows;
+    }
+    // The whole buffer, every plane.
+    std::uint32_t size() const noexcept { return luma.size() + chromaCount * PlaneSize(chromaStride, chromaRows); }
+};
+
+// The planes of a frame of `layout` whose luma plane is `luma` and whose
+// chroma planes hold `chromaWidth` x `chromaHeight` samples per component.
+constexpr planar_planes PlanesOf(chroma_layout layout, const luma_plane& luma, std::uint16_t chromaWidth,
+                                 std::uint16_t chromaHeight) noexcept
+{
+    switch (layout) {
+    case chroma_layout::kInterleaved:
+        return {luma, luma.stride, chromaHeight, 1};
+    case chroma_layout::kSeparate:
+        return {luma, ChromaStride(chromaWidth, luma.width), chromaHeight, 2};
+    case chroma_layout::kNone:
+        break;
+    }
+    return {luma, 0, 0, 0};
+}
+
 } // namespace Tarvo::Support::Internal

@@ -4,52 +4,34 @@
 // Made by the blob factory's createPlanarVideoFrameBuilder3 and owned by its
 // caller, who ends it with destroy() whether or not build() succeeded. Set
 // the luma and chroma sizes, request the buffers, write the pixels, build.
-// Used by one thread at a time.
+// allocBuffer gives all three planes. Used by one thread at a time.
 #pragma once
 
-#include "tarvo/blob_like.h"
-#include "tarvo/buffer_builder_like.h"
 #include "tarvo/planar_y_u_v_video_frame_builder_like.h"
-#include "tarvo/support/blob/video/planar_frame_builder_core.h"
+#include "tarvo/support/blob/video/planar_frame_builder.h"
+#include "tarvo/support/blob/video/planar_y_u_v_video_frame_blob.h"
 
 #include <cstdint>
-#include <string>
 
 namespace Tarvo::Support::Internal {
 
-class planar_y_u_v_video_frame_builder final : public blob_builder_like,
-                                               public buffer_builder_like,
-                                               public planar_y_u_v_video_frame_builder_like {
+class planar_y_u_v_video_frame_builder final
+    : public planar_frame_builder<planar_y_u_v_video_frame_builder, planar_y_u_v_video_frame_builder_like> {
 public:
-    planar_y_u_v_video_frame_builder(std::uint64_t ts, std::string ref, std::string format) noexcept;
-    planar_y_u_v_video_frame_builder(const planar_y_u_v_video_frame_builder&) = delete;
-    planar_y_u_v_video_frame_builder& operator=(const planar_y_u_v_video_frame_builder&) = delete;
-
-    const void* queryConstLike(const char* name) const override;
-    void* queryLike(const char* name) override;
-
-    // Releases the image if no frame took it, then deletes the builder.
-    void destroy() override;
-    blob_like* build() override;
-
-    // Always kS_UNSUPPORTED: the size follows from the plane sizes.
-    int setupBuffer(std::uint32_t size) override;
-    // All three planes; their size to `*size`.
-    std::uint8_t* allocBuffer(std::uint32_t* size) override;
-
-    int setupLuma(std::uint16_t width, std::uint16_t height) override;
-    std::uint8_t* allocBufferY(std::uint16_t* stride) override;
+    using planar_frame_builder::planar_frame_builder;
 
     int setupChroma(std::uint16_t width, std::uint16_t height) override;
     std::uint8_t* allocBufferU(std::uint16_t* stride) override;
     std::uint8_t* allocBufferV(std::uint16_t* stride) override;
 
 private:
+    friend planar_frame_builder;
+    using frame = planar_y_u_v_video_frame_blob;
+    static constexpr const planar_frame_kind& kKind = kY_U_V_FRAME_KIND;
+
     ~planar_y_u_v_video_frame_builder() = default;
 
-    std::uint16_t chromaStride() const noexcept;
-
-    planar_frame_builder_core mCore;
+    static const void* findFace(const planar_y_u_v_video_frame_builder* self, const char* name) noexcept;
 };
 
 } // namespace Tarvo::Support::Internal

@@ -1,0 +1,45 @@
+// The names and the UV plane of the Y + interleaved UV frame's reader.
+#include "tarvo/support/blob/video/planar_y_uv_video_frame_reader.h"
+
+#include "tarvo/support/query_faces.h"
+
+namespace Tarvo::Support::Internal {
+namespace {
+
+using reader = planar_y_uv_video_frame_reader;
+
+constexpr face_entry<reader> kReaderFaces[] = {
+    {"rask_image_reader_like", &face_of<reader, rask_image_reader_like>},
+    {"planar_y_video_frame_reader_like", &face_of<reader, planar_y_video_frame_reader_like>},
+    {"planar_y_uv_video_frame_reader_like", &face_of<reader, planar_y_uv_video_frame_reader_like>},
+    {"buffer_reader_like", &face_of<reader, buffer_reader_like>},
+    {"blob_reader_like", &face_of<reader, blob_reader_like>},
+    {"destroyable_like", &face_of<reader, blob_reader_like>},
+    {"like", &face_of<reader, blob_reader_like>},
+};
+
+constexpr unsigned kUV_PLANE = 1;
+
+} // namespace
+
+const void* reader::findFace(const reader* self, const char* name) noexcept
+{
+    return QueryFaces(self, name, kReaderFaces);
+}
+
+std::uint16_t reader::getStrideUv() const
+{
+    return planes().stride(kUV_PLANE);
+}
+
+std::uint32_t reader::getBufferSizeUv() const
+{
+    return planes().size(kUV_PLANE);
+}
+
+const std::uint8_t* reader::getBufferUv() const
+{
+    return planes().data(kUV_PLANE);
+}
+
+} // namespace Tarvo::Support::Internal
