@@ -90,6 +90,8 @@ TEST(AnprUnitStress, EveryRoundStopsAndGivesBackEverything)
     const long blobsAtStart = Tarvo::Support::Internal::BlobLiveCount();
     const std::int64_t imagesAtStart = RaskControlLiveImages();
     constexpr int kRounds = 12;
+    std::size_t totalOffered = 0;
+    std::size_t totalDropped = 0;
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
@@ -159,6 +161,8 @@ TEST(AnprUnitStress, EveryRoundStopsAndGivesBackEverything)
         ASSERT_LE(dropped + taken, offered);
         EXPECT_LE(offered - dropped - taken, 2u) << "offered " << offered << ", dropped " << dropped << ", taken "
                                                  << taken;
+        totalOffered += offered;
+        totalDropped += dropped;
         EXPECT_EQ(units.count(plenar_host::unit_notice_kind::stopped, unit.get()), 1u);
         EXPECT_TRUE(units.failures(unit.get()).empty());
 
@@ -168,6 +172,8 @@ TEST(AnprUnitStress, EveryRoundStopsAndGivesBackEverything)
         EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), blobsAtStart) << "a blob was not given back";
         EXPECT_EQ(RaskControlLiveImages(), imagesAtStart) << "an image was not given back";
     }
+    // The load is real: the source outran the worker.
+    EXPECT_GT(totalDropped, 0u) << "offered " << totalOffered;
 }
 
 } // namespace
