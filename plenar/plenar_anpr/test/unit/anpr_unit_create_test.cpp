@@ -4,6 +4,7 @@
 #include "../../src/unit/unit_create.h"
 
 #include "plenar_testing/log_capture.h"
+#include "plenar_testing/vtable_slot.h"
 #include "tarvo/alarm_logger_like.h"
 #include "tarvo/anpr_scene_producer_like.h"
 #include "tarvo/anpr_track_producer_like.h"
@@ -48,19 +49,8 @@ struct unit_closer {
 };
 using unit_ptr = std::unique_ptr<Tarvo::unit_like, unit_closer>;
 
-template <class M>
-std::size_t SlotOf(M member)
-{
-    static_assert(sizeof(M) == 2 * sizeof(std::uintptr_t));
-    std::uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    return (words[0] - 1) / sizeof(void*);
-}
-
-template <class I>
-constexpr bool kIsInterface = std::is_abstract_v<I> && std::is_base_of_v<Tarvo::like, I> &&
-                              !std::has_virtual_destructor_v<I> && !std::is_destructible_v<I> &&
-                              sizeof(I) == sizeof(void*);
+using plenar_testing::kIsInterface;
+using plenar_testing::SlotOf;
 
 static_assert(kIsInterface<Tarvo::anpr_scene_producer_like>);
 static_assert(kIsInterface<Tarvo::alarm_logger_like>);
