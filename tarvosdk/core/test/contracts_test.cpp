@@ -3,6 +3,7 @@
 // but its vtable pointer, cannot be deleted through, and declares its
 // operations in the slot order peers rely on. A trivial object implementing
 // all of them proves they can be implemented together.
+#include "plenar_testing/vtable_slot.h"
 #include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/host/alarm_consumer_like.h"
 #include "tarvo/host/alarm_log_like.h"
@@ -34,24 +35,9 @@ namespace {
 
 using namespace Tarvo;
 
-// The vtable slot a pointer to a virtual member names. Under the Itanium C++
-// ABI such a pointer is {1 + byte offset of the slot, this-adjustment}; slots
-// are counted from the vtable's address point, so queryConstLike is slot 0.
-template <class M>
-std::size_t SlotOf(M member)
-{
-    static_assert(sizeof(M) == 2 * sizeof(std::uintptr_t));
-    std::uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    EXPECT_EQ(words[0] % 2, 1u) << "not a virtual member";
-    EXPECT_EQ(words[1], 0u) << "interfaces have a single base";
-    return (words[0] - 1) / sizeof(void*);
-}
-
-template <class I>
-constexpr bool kIsInterface = std::is_abstract_v<I> && std::is_base_of_v<like, I> &&
-                              !std::has_virtual_destructor_v<I> && !std::is_destructible_v<I> &&
-                              sizeof(I) == sizeof(void*);
+using plenar_testing::ExpectSlots;
+using plenar_testing::kIsInterface;
+using plenar_testing::SlotOf;
 
 static_assert(kIsInterface<track_consumer_like>);
 static_assert(kIsInterface<scene_consumer_like>);
@@ -69,20 +55,6 @@ static_assert(kIsInterface<alarm_producer_like>);
 static_assert(kIsInterface<alarm_consumer_like>);
 static_assert(kIsInterface<alarm_log_like>);
 static_assert(std::is_base_of_v<destroyable_like, media_source_like>);
-
-struct slot_case {
-    const char* op;
-    std::size_t slot;
-    std::size_t expected;
-};
-
-#define SLOT(iface, op, expected) slot_case{#iface "::" #op, SlotOf(&iface::op), expected}
-
-void ExpectSlots(const std::vector<slot_case>& cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ(c.slot, c.expected) << c.op;
-}
 
 TEST(Contracts, FrameworkSlotOrder)
 {

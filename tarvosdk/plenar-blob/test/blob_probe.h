@@ -1,8 +1,10 @@
 // Test kit for the blob library: a minimal blob kind with an embedded reader
 // (or none), a fixture that checks every blob built in a test is gone at its
-// end, and small helpers for owning handles.
+// end, small helpers for owning handles, and the name checks of readers and
+// enumerators (plenar_testing/blob_faces.h).
 #pragma once
 
+#include "plenar_testing/blob_faces.h"
 #include "tarvo/support/blob/blob.h"
 #include "tarvo/support/blob/blob_ptr.h"
 #include "tarvo/support/blob/destroyable_ptr.h"
@@ -14,6 +16,8 @@
 
 namespace blob_testing {
 
+using plenar_testing::embeddedReader;
+using plenar_testing::expectEnumeratorNames;
 using Tarvo::Support::blob_ptr;
 using Tarvo::Support::destroyable_ptr;
 
@@ -99,42 +103,6 @@ Typed* builderFace(Tarvo::blob_builder_like* builder, const char* typedName)
     EXPECT_EQ(builder->queryLike(nullptr), nullptr);
     EXPECT_EQ(static_cast<Tarvo::like*>(typed)->queryLike("blob_builder_like"), static_cast<void*>(builder));
     return static_cast<Typed*>(typed);
-}
-
-// A reader embedded in its blob: the same object on every createReader(),
-// destroy() leaves it usable, its typed name and "like" give the typed face,
-// "blob_reader_like" and "destroyable_like" the reader face. Returns the
-// typed face.
-template <class Typed>
-Typed* embeddedReader(Tarvo::blob_like* blob, const char* typedName)
-{
-    Tarvo::blob_reader_like* reader = blob->createReader();
-    EXPECT_NE(reader, nullptr) << typedName;
-    if (reader == nullptr)
-        return nullptr;
-    EXPECT_EQ(blob->createReader(), reader) << typedName;
-    reader->destroy(); // a view inside the blob: nothing happens
-    void* typed = reader->queryLike(typedName);
-    EXPECT_NE(typed, nullptr) << typedName;
-    EXPECT_EQ(reader->queryLike("like"), typed) << typedName;
-    EXPECT_EQ(reader->queryConstLike(typedName), typed) << typedName;
-    EXPECT_EQ(reader->queryLike("blob_reader_like"), static_cast<void*>(reader)) << typedName;
-    EXPECT_EQ(reader->queryLike("destroyable_like"), static_cast<void*>(reader)) << typedName;
-    EXPECT_EQ(reader->queryLike(nullptr), nullptr);
-    EXPECT_EQ(reader->queryLike("blob_list_reader_like"), nullptr);
-    EXPECT_EQ(static_cast<Tarvo::like*>(typed)->queryLike("blob_reader_like"), static_cast<void*>(reader));
-    return static_cast<Typed*>(typed);
-}
-
-// A fresh enumerator answers its own name, "enumerator_like",
-// "destroyable_like" and "like" with itself.
-template <class Enumerator>
-void expectEnumeratorNames(Enumerator* enumerator, const char* typedName)
-{
-    for (const char* name : {typedName, "enumerator_like", "destroyable_like", "like"})
-        EXPECT_EQ(enumerator->queryLike(name), static_cast<void*>(enumerator)) << name;
-    EXPECT_EQ(enumerator->queryLike(nullptr), nullptr);
-    EXPECT_EQ(enumerator->queryLike("blob_reader_like"), nullptr);
 }
 
 } // namespace blob_testing

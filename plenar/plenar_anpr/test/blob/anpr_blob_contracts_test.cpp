@@ -2,8 +2,7 @@
 // host, which call them by slot: every interface is abstract, holds nothing
 // but its vtable pointer, cannot be deleted through, and declares its
 // operations in the fixed slot order.
-#include "../track/observation_kit.h"
-
+#include "plenar_testing/vtable_slot.h"
 #include "tarvo/alarm_enumerator_like.h"
 #include "tarvo/anpr_scene_like.h"
 #include "tarvo/anpr_track_like.h"
@@ -14,12 +13,8 @@
 namespace {
 
 using namespace Tarvo;
-using observation_testing::SlotOf;
-
-template <class I>
-constexpr bool kIsInterface = std::is_abstract_v<I> && std::is_base_of_v<like, I> &&
-                              !std::has_virtual_destructor_v<I> && !std::is_destructible_v<I> &&
-                              sizeof(I) == sizeof(void*);
+using plenar_testing::ExpectSlots;
+using plenar_testing::kIsInterface;
 
 static_assert(kIsInterface<anpr_scene_reader_like>);
 static_assert(kIsInterface<anpr_scene_item_enumerator_like>);
@@ -36,20 +31,6 @@ static_assert(std::is_base_of_v<enumerator_like, anpr_scene_item_enumerator_like
 static_assert(std::is_base_of_v<enumerator_like, anpr_scene_item_point_enumerator_like>);
 static_assert(std::is_base_of_v<enumerator_like, anpr_track_item_enumerator_like>);
 static_assert(std::is_base_of_v<enumerator_like, alarm_enumerator_like>);
-
-struct slot_case {
-    const char* op;
-    std::size_t slot;
-    std::size_t expected;
-};
-
-#define SLOT(iface, op, expected) slot_case{#iface "::" #op, SlotOf(&iface::op), expected}
-
-void ExpectSlots(const std::vector<slot_case>& cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ(c.slot, c.expected) << c.op;
-}
 
 TEST(AnprBlobContracts, SceneSlotOrder)
 {

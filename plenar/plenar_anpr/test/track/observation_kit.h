@@ -121,18 +121,4 @@ inline std::unique_ptr<rask_result_info> newResult(spec_udata* udata = nullptr, 
     return r;
 }
 
-// The vtable slot a pointer to a virtual member names. Under the Itanium C++
-// ABI such a pointer is {1 + byte offset of the slot, this-adjustment}; slots
-// are counted from the vtable's address point, so queryConstLike is slot 0.
-template <class M>
-std::size_t SlotOf(M member)
-{
-    static_assert(sizeof(M) == 2 * sizeof(std::uintptr_t));
-    std::uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    EXPECT_EQ(words[0] % 2, 1u) << "not a virtual member";
-    EXPECT_EQ(words[1], 0u) << "interfaces have a single base";
-    return (words[0] - 1) / sizeof(void*);
-}
-
 } // namespace observation_testing
