@@ -46,10 +46,12 @@ public:
     // logged under the request's name, while the sizes are incomplete or the
     // library refuses.
     //
-    // The whole buffer (allocBuffer); the size of every plane to `*size`.
+    // The whole buffer (allocBuffer); the size of all planes together to
+    // `*size`.
     std::uint8_t* buffer(std::uint32_t* size) noexcept;
     // One plane (plane 0 luma, then the chroma planes in buffer order), its
-    // row stride to `*stride`; `request` is the operation's name.
+    // row stride to `*stride`; `request` is the operation's name. Null too
+    // for an image without pixels.
     std::uint8_t* plane(const char* request, unsigned plane, std::uint16_t* stride) noexcept;
 
     // Moves the texts and the image into a new `Frame` (constructed as
