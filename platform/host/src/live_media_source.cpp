@@ -75,28 +75,31 @@ bool source_core::begin(Tarvo::media_source_handler_like* handler)
 
 void source_core::requestShutdown()
 {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mShutdown = true;
-    }
+    // Wake under the lock: the source thread may end the source (and this
+    // core with it) as soon as it sees the flag, so nothing here may touch
+    // the core after the mutex is released.
+    std::lock_guard<std::mutex> lock(mMutex);
+    mShutdown = true;
     mWake.notify_all();
 }
 
 void source_core::requestHangUp()
 {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mHangUp = true;
-    }
+    // Wake under the lock: the source thread may end the source (and this
+    // core with it) as soon as it sees the flag, so nothing here may touch
+    // the core after the mutex is released.
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHangUp = true;
     mWake.notify_all();
 }
 
 void source_core::abandon()
 {
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mAbandoned = true;
-    }
+    // Wake under the lock: the source thread may end the source (and this
+    // core with it) as soon as it sees the flag, so nothing here may touch
+    // the core after the mutex is released.
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAbandoned = true;
     mWake.notify_all();
 }
 
