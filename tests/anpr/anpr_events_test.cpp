@@ -52,7 +52,9 @@ protected:
         obel_error error{};
         ASSERT_EQ(RaskControlScriptAddVehicle(&v, &error), 0);
         media_source_options o;
-        o.fps = 0;
+        // Paced, so that even a slow (sanitised, loaded) worker sees every
+        // frame of the crossing instead of the newest ones only.
+        o.fps = 100;
         o.ts_step = 40000;
         o.frames = 150; // 6 s of stream: the track ends 3 s after its last sighting
         o.at_end = plenar_host::end_of_stream::idle;
