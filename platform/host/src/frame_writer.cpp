@@ -58,23 +58,36 @@ bool LayOutGrey(Tarvo::blob_builder_like* builder, const frame_spec& spec, frame
     return true;
 }
 
-bool LayOutI420(Tarvo::blob_builder_like* builder, const frame_spec& spec, frame_image& image) noexcept
+// The face `name` of `builder`, with luma and half-size chroma set up for
+// `spec`; null (logged) when the builder lacks the face or refuses a size.
+template <class Face>
+Face* SetUpChromaFrame(Tarvo::blob_builder_like* builder, const char* name, const frame_spec& spec) noexcept
 {
-    auto* yuv = FaceOf<Tarvo::planar_y_u_v_video_frame_builder_like>(builder, "planar_y_u_v_video_frame_builder_like");
-    if (yuv == nullptr) {
-        TARVO_LOG(kLOG_WARNING, "fail: kS_UNSUPPORTED (planar_y_u_v_video_frame_builder_like)");
-        return false;
+    auto* face = FaceOf<Face>(builder, name);
+    if (face == nullptr) {
+        TARVO_LOG(kLOG_WARNING, "fail: kS_UNSUPPORTED (%s)", name);
+        return nullptr;
     }
     const std::uint16_t cw = Half(spec.width);
     const std::uint16_t ch = Half(spec.height);
-    if (const int status = yuv->setupLuma(spec.width, spec.height); status != Tarvo::kS_OK) {
+    if (const int status = face->setupLuma(spec.width, spec.height); status != Tarvo::kS_OK) {
         TARVO_LOG(kLOG_WARNING, "fail: setupLuma %s (w:%u, h:%u)", Tarvo::StatusName(status), spec.width, spec.height);
-        return false;
+        return nullptr;
     }
-    if (const int status = yuv->setupChroma(cw, ch); status != Tarvo::kS_OK) {
+    if (const int status = face->setupChroma(cw, ch); status != Tarvo::kS_OK) {
         TARVO_LOG(kLOG_WARNING, "fail: setupChroma %s (w:%u, h:%u)", Tarvo::StatusName(status), cw, ch);
-        return false;
+        return nullptr;
     }
+    return face;
+}
+
+bool LayOutI420(Tarvo::blob_builder_like* builder, const frame_spec& spec, frame_image& image) noexcept
+{
+    auto* yuv = SetUpChromaFrame<Tarvo::planar_y_u_v_video_frame_builder_like>(builder, "planar_y_u_v_video_frame_builder_like", spec);
+    if (yuv == nullptr)
+        return false;
+    const std::uint16_t cw = Half(spec.width);
+    const std::uint16_t ch = Half(spec.height);
     std::uint16_t sy = 0, su = 0, sv = 0;
     std::uint8_t* y = yuv->allocBufferY(&sy);
     std::uint8_t* u = y != nullptr ? yuv->allocBufferU(&su) : nullptr;
@@ -92,21 +105,11 @@ bool LayOutI420(Tarvo::blob_builder_like* builder, const frame_spec& spec, frame
 
 bool LayOutNv12(Tarvo::blob_builder_like* builder, const frame_spec& spec, frame_image& image) noexcept
 {
-    auto* yuv = FaceOf<Tarvo::planar_y_uv_video_frame_builder_like>(builder, "planar_y_uv_video_frame_builder_like");
-    if (yuv == nullptr) {
-        TARVO_LOG(kLOG_WARNING, "fail: kS_UNSUPPORTED (planar_y_uv_video_frame_builder_like)");
+    auto* yuv = SetUpChromaFrame<Tarvo::planar_y_uv_video_frame_builder_like>(builder, "planar_y_uv_video_frame_builder_like", spec);
+    if (yuv == nullptr)
         return false;
-    }
     const std::uint16_t cw = Half(spec.width);
     const std::uint16_t ch = Half(spec.height);
-    if (const int status = yuv->setupLuma(spec.width, spec.height); status != Tarvo::kS_OK) {
-        TARVO_LOG(kLOG_WARNING, "fail: setupLuma %s (w:%u, h:%u)", Tarvo::StatusName(status), spec.width, spec.height);
-        return false;
-    }
-    if (const int status = yuv->setupChroma(cw, ch); status != Tarvo::kS_OK) {
-        TARVO_LOG(kLOG_WARNING, "fail: setupChroma %s (w:%u, h:%u)", Tarvo::StatusName(status), cw, ch);
-        return false;
-    }
     std::uint16_t sy = 0, suv = 0;
     std::uint8_t* y = yuv->allocBufferY(&sy);
     std::uint8_t* uv = y != nullptr ? yuv->allocBufferUv(&suv) : nullptr;
