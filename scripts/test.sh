@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite three ways: a plain optimised build,
 # AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer for the
-# tests labelled "threads". Installs missing Debian packages first.
+# tests labelled "threads"; the sanitizer builds use clang and its lock
+# analysis. Installs missing Debian packages first.
 #   scripts/test.sh [build-root]     (default: ./build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,5 +28,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 run_suite plain -- -DPLENAR_BUILD_BENCHMARKS=ON
-run_suite asan -- -DPLENAR_SANITIZE=address -DPLENAR_BUILD_BENCHMARKS=OFF
-run_suite tsan -L threads -- -DPLENAR_SANITIZE=thread -DPLENAR_BUILD_BENCHMARKS=OFF
+# The sanitizer builds use clang, which also checks the lock annotations.
+sanitizer_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+run_suite asan -- -DPLENAR_SANITIZE=address -DPLENAR_BUILD_BENCHMARKS=OFF "${sanitizer_compilers[@]}"
+run_suite tsan -L threads -- -DPLENAR_SANITIZE=thread -DPLENAR_BUILD_BENCHMARKS=OFF "${sanitizer_compilers[@]}"

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "tarvo/errors.h"
+#include "tarvo/support/mutex.h"
 #include "tarvo/support/plenar/callable.h"
 #include "tarvo/support/plenar/observer.h"
 
@@ -22,7 +23,6 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -48,7 +48,7 @@ public:
     {
         std::vector<std::shared_ptr<observer_type>> snapshot;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            mutex_lock lock(mMutex);
             snapshot = mObservers;
         }
         try {
@@ -83,7 +83,7 @@ public:
         auto added = std::make_shared<observer_type>(std::move(call), priority);
         std::shared_ptr<observer_type> replaced; // released after the lock
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            mutex_lock lock(mMutex);
             // With room for one more, neither the erase nor the insert below
             // can fail half-way.
             mObservers.reserve(mObservers.size() + 1);
@@ -104,8 +104,8 @@ public:
 private:
     using observer_type = Internal::observer<R, A...>;
 
-    std::mutex mMutex;
-    std::vector<std::shared_ptr<observer_type>> mObservers; // guarded by mMutex; descending priority
+    mutex mMutex;
+    std::vector<std::shared_ptr<observer_type>> mObservers TARVO_GUARDED_BY(mMutex); // descending priority
 };
 
 } // namespace Tarvo::Support
