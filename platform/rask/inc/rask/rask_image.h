@@ -18,9 +18,12 @@
  * of 4). A caller may lay further planes after the first one in the same
  * buffer: the buffer holds at least
  *     stride x height x (bits_per_pixel + 1) / 8 bytes (rounded up),
- * which covers any planar layout whose average cost per luma pixel, rounded
- * down, is `bits_per_pixel`: grey (8), Y,U,V and Y+UV frames with any chroma
- * size (12 for 4:2:0, 16 for 4:2:2, 24 for 4:4:4). The buffer's start is
+ * which covers any planar layout whose bytes, averaged over the stride x
+ * height luma pixels and rounded down, cost `bits_per_pixel` each: grey (8),
+ * and Y,U,V and Y+UV frames at 12 for 4:2:0, 16 for 4:2:2, 24 for 4:4:4. The
+ * cost counts the bytes the planes take, not the samples they hold: a Y+UV
+ * plane has luma-stride rows whatever its chroma width, so a chroma narrower
+ * than half the luma costs more than its samples. The buffer's start is
  * aligned to 64 bytes. Its content is unspecified until the caller writes it.
  *
  * Threads: a counted image's references may be taken and given up from any

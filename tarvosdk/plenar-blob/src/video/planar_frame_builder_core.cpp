@@ -79,9 +79,13 @@ rask_image* planar_frame_builder_core::image(const char* request) noexcept
         }
     }
 
-    const std::int32_t bitsPerPixel = mKind.hasChroma()
+    const std::int32_t nominal = mKind.hasChroma()
         ? ChromaBitsPerPixel(mLumaWidth, mLumaHeight, mChromaWidth, mChromaHeight)
         : kGREY_BITS_PER_PIXEL;
+    // Planes laid out from no pixels yet: only their sizes count here.
+    const luma_plane unplaced{nullptr, mLumaWidth, mLumaHeight, LumaStride(mLumaWidth)};
+    const std::int32_t bitsPerPixel =
+        FrameBitsPerPixel(PlanesOf(mKind.chroma, unplaced, mChromaWidth, mChromaHeight), nominal);
     rask_image* image = RaskImageCreate(mLumaWidth, mLumaHeight, bitsPerPixel, 0);
     if (image == nullptr) {
         TARVO_LOG_AS(request, kLOG_ERROR, "fail: RaskImageCreate");

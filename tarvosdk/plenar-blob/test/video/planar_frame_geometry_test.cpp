@@ -46,4 +46,47 @@ TEST(PlanarFrameGeometryTest, EdgesOfTheSixteenBitStride)
     EXPECT_EQ(PlaneSize(65532, 65535), 65532u * 65535u);
 }
 
+// The bits asked of the library: the kind's nominal value where the
+// library's stride x height x (bits + 1) / 8 bytes hold the planes, raised
+// where the Y+UV plane (luma stride x chroma height, whatever the chroma
+// width) needs more.
+TEST(PlanarFrameGeometryTest, BitsPerPixelCoverThePlanes)
+{
+    struct bits_case {
+        chroma_layout layout;
+        std::uint16_t lumaWidth, lumaHeight, chromaWidth, chromaHeight;
+        std::int32_t bitsPerPixel;
+    };
+    const bits_case kBits[] = {
+        {chroma_layout::kNone, 1922, 1080, 0, 0, 8},
+        {chroma_layout::kSeparate, 1920, 1080, 960, 540, 12},
+        {chroma_layout::kSeparate, 1199, 1199, 600, 600, 12},
+        {chroma_layout::kSeparate, 1920, 1080, 480, 540, 10},
+        {chroma_layout::kInterleaved, 1920, 1080, 960, 540, 12},
+        {chroma_layout::kInterleaved, 1281, 721, 641, 361, 12},
+        {chroma_layout::kInterleaved, 1920, 1080, 960, 1080, 16},
+        {chroma_layout::kInterleaved, 1920, 1080, 1920, 1080, 24}, // nominal above the need: kept
+        {chroma_layout::kInterleaved, 1920, 1080, 480, 540, 11},   // nominal 10
+        {chroma_layout::kInterleaved, 1199, 1199, 599, 600, 12},   // nominal 11
+        {chroma_layout::kInterleaved, 3, 2, 1, 1, 11},             // nominal 10
+        {chroma_layout::kInterleaved, 640, 480, 1, 960, 23},       // nominal 8
+        {chroma_layout::kInterleaved, 4, 1, 1, 200, 1607},         // beyond what the library makes
+    };
+    for (const auto& c : kBits) {
+        SCOPED_TRACE(testing::Message() << c.lumaWidth << "x" << c.lumaHeight << " / " << c.chromaWidth << "x"
+                                        << c.chromaHeight);
+        const luma_plane luma{nullptr, c.lumaWidth, c.lumaHeight, LumaStride(c.lumaWidth)};
+        const planar_planes planes = PlanesOf(c.layout, luma, c.chromaWidth, c.chromaHeight);
+        const std::int32_t nominal = c.layout == chroma_layout::kNone
+            ? kGREY_BITS_PER_PIXEL
+            : ChromaBitsPerPixel(c.lumaWidth, c.lumaHeight, c.chromaWidth, c.chromaHeight);
+        const std::int32_t bits = FrameBitsPerPixel(planes, nominal);
+        EXPECT_EQ(bits, c.bitsPerPixel);
+        EXPECT_GE(bits, nominal);
+        // The library's guarantee for these bits holds every plane.
+        const std::uint64_t capacity = (std::uint64_t{luma.stride} * c.lumaHeight * (bits + 1) + 7) / 8;
+        EXPECT_GE(capacity, planes.extent());
+    }
+}
+
 } // namespace

@@ -12,6 +12,11 @@
 //
 // The image is requested with the average bits per luma pixel the layout
 // needs, rounded down: 8 for grey, 12 for 4:2:0, 16 for 4:2:2, 24 for 4:4:4.
+// The library's buffer holds stride x height x (bits + 1) / 8 bytes. For
+// Y,U,V the nominal 8 + 16 x chroma area / luma area always fits; the Y+UV
+// plane has luma-stride x chroma-height bytes whatever the chroma width, so
+// there the bits are raised to what the planes take where the nominal value
+// falls short (chroma narrower than half the luma, odd sizes rounded apart).
 #pragma once
 
 #include "rask/rask_image.h"
@@ -107,6 +112,11 @@ struct planar_planes {
     }
     // The whole buffer, every plane.
     std::uint32_t size() const noexcept { return luma.size() + chromaCount * PlaneSize(chromaStride, chromaRows); }
+    // The same without the 32-bit limit of the frame interfaces.
+    std::uint64_t extent() const noexcept
+    {
+        return std::uint64_t{luma.size()} + std::uint64_t{chromaCount} * PlaneSize(chromaStride, chromaRows);
+    }
 };
 
 // The planes of a frame of `layout` whose luma plane is `luma` and whose
@@ -123,6 +133,23 @@ constexpr planar_planes PlanesOf(chroma_layout layout, const luma_plane& luma, s
         break;
     }
     return {luma, 0, 0, 0};
+}
+
+// Bits per pixel to ask of the library for a frame of `planes`: `nominal`
+// (the kind's value above) wherever the library's stride x height x
+// (bits + 1) / 8 bytes hold every plane, the least value that does
+// otherwise. Saturates at the 32-bit maximum, which the library refuses.
+inline std::int32_t FrameBitsPerPixel(const planar_planes& planes, std::int32_t nominal) noexcept
+{
+    const std::uint64_t lumaBytes = planes.luma.size();
+    if (lumaBytes == 0)
+        return nominal;
+    // bits + 1 >= 8 x extent / luma bytes, rounded up.
+    const std::uint64_t needed = (8 * planes.extent() + lumaBytes - 1) / lumaBytes - 1;
+    const std::uint64_t bits = needed > static_cast<std::uint64_t>(nominal) ? needed : static_cast<std::uint64_t>(nominal);
+    return bits > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+        ? std::numeric_limits<std::int32_t>::max()
+        : static_cast<std::int32_t>(bits);
 }
 
 } // namespace Tarvo::Support::Internal
