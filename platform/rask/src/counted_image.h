@@ -22,6 +22,9 @@ struct counted_image {
     std::atomic<uint32_t> references;
     uint64_t stride;
     uint64_t capacity;
+    // Set once a plate recogniser recorded what the image showed
+    // (image_sightings.h); freeing the image then forgets the record.
+    std::atomic<bool> hasSightings;
 };
 
 // The counted image behind `image`, or null for a null pointer or a caller's

@@ -3,6 +3,7 @@
 #include "detection_filter.h"
 #include "error_text.h"
 #include "fault_points.h"
+#include "image_sightings.h"
 #include "plate_ensemble.h"
 #include "plate_recogniser.h"
 
@@ -23,6 +24,9 @@ int64_t Process(plate_recogniser& recogniser, const rask_image& image,
     const kov_settings& settings = recogniser.applied();
     std::vector<plate_detection> detections;
     recogniser.detector().detect(frame.ts, image, detections);
+    // Everything the image showed, read or not: the make/model and seat-belt
+    // recognisers find their vehicle among these.
+    RecordSightings(image, detections);
     FilterDetections(settings, image, detections);
 
     std::vector<result_snapshot> results;

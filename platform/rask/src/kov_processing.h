@@ -6,7 +6,8 @@
 // Processing an image: the detection backend reports the plates it finds
 // for the image's time-stamp, the recogniser keeps those that pass its
 // limits (detection_filter.h) and tracks them (plate_tracker.h), calling the
-// caller's callbacks and user-data functions on the calling thread.
+// caller's callbacks and user-data functions on the calling thread. What
+// the backend reported is recorded with the image (image_sightings.h).
 //
 // Fault points: "RaskprincProcess" and "RaskprincFlush". A failed call
 // changes nothing: no callback runs and no track moves on.

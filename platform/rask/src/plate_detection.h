@@ -3,14 +3,18 @@
 // into per-image results and tracks (plate_tracker.h).
 //
 // A plain value; the text is at most RASK_RESULT_TEXT_LEN - 1 wide characters
-// with one confidence each.
+// with one confidence each. A scripted plate may carry what the script says
+// about its vehicle (make, model, seat belts), shared and never changed.
 #pragma once
+
+#include "vehicle_attributes.h"
 
 #include "rask/kov.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace rask_internal {
 
@@ -24,6 +28,7 @@ struct plate_detection {
     uint32_t templateCode = 0;
     double quad[8] = {}; // x0, y0 (top left), x1, y1 (top right), x2, y2 (bottom right), x3, y3 (bottom left)
     int32_t vehicle[4] = {}; // left, top, right, bottom; all 0: none
+    std::shared_ptr<const vehicle_attributes> attributes; // null: nothing scripted beyond the plate
 
     // Reading confidence 0..100: the mean character confidence.
     float readingConfidence() const noexcept

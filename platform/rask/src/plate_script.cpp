@@ -1,5 +1,7 @@
 #include "plate_script.h"
 
+#include "vehicle_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,11 +44,11 @@ bool vehicle_path::at(uint64_t ts, plate_detection& out) const
     const double left = cx - w / 2, right = cx + w / 2, top = cy - h / 2, bottom = cy + h / 2;
     const double corners[8] = {left, top, right, top, right, bottom, left, bottom};
     std::copy(std::begin(corners), std::end(corners), out.quad);
-    // A car is about three and a half plates wide; the plate sits low on it.
-    out.vehicle[0] = Pixel(cx - 1.75 * w);
-    out.vehicle[1] = Pixel(cy - 2.5 * w);
-    out.vehicle[2] = Pixel(cx + 1.75 * w);
-    out.vehicle[3] = Pixel(cy + 0.5 * w);
+    const vehicle_extent car = VehicleAroundPlate(cx, cy, w);
+    out.vehicle[0] = Pixel(car.left);
+    out.vehicle[1] = Pixel(car.top);
+    out.vehicle[2] = Pixel(car.right);
+    out.vehicle[3] = Pixel(car.bottom);
     return true;
 }
 

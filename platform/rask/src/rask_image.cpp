@@ -9,6 +9,7 @@
 // so it sees all those writes finished.
 #include "counted_image.h"
 #include "fault_points.h"
+#include "image_sightings.h"
 
 #include "rask/rask_control.h"
 
@@ -53,6 +54,8 @@ bool DropReference(std::atomic<uint32_t>& references)
 
 void Free(counted_image* image)
 {
+    if (image->hasSightings.load(std::memory_order_relaxed))
+        rask_internal::ForgetSightings(image->record.data);
     image->magic = 0;
     image->~counted_image();
     std::free(image);

@@ -37,9 +37,11 @@ typedef struct rask_size {
 } rask_size;
 
 /* Derives the rectangle of the vehicle that carries the plate `plate` in a
- * frame of size `frame`. `mode` and `flags` are reserved: pass 0. Returns 0
- * with `vehicle` inside the frame, or -1 (vehicle untouched) when an argument
- * is null, the plate is empty or lies outside the frame. */
+ * frame of size `frame`: 3.5 plate widths wide around the plate's centre,
+ * from 2.5 plate widths above the centre to half a width below, cut to the
+ * frame. `mode` and `flags` are reserved: pass 0. Returns 0 with `vehicle`
+ * inside the frame, or -1 (vehicle untouched) when an argument is null, the
+ * plate is empty or does not lie wholly inside the frame. */
 RASK_API int32_t RaskVehicleRectFromPlate(rask_rect* vehicle, const rask_rect* plate, uint32_t mode,
                                           uint32_t flags, const rask_size* frame);
 
@@ -81,16 +83,21 @@ typedef struct rask_Array_t {
     rask_arrparms_t parms;
 } rask_Array_t;
 
-/* Fills `out` with `ndims` (1..RASK_ARRAY_DIMS_MAX) sizes and steps. Returns
- * 0, or negative (out untouched) for a null pointer, an unknown element type,
- * a dimension count out of range, a zero size or a step smaller than the
- * element size. */
+/* Fills `out` with `ndims` (1..RASK_ARRAY_DIMS_MAX) sizes and steps; the
+ * sizes and steps of further dimensions are 0. `allocator` is
+ * _G_Rask_HW_arrlo or null, `flags` 0 or RASK_ARR_F_VIEW. Returns 0, or
+ * negative (out untouched) for a null pointer, an unknown element type, a
+ * dimension count out of range, a zero size, a step smaller than the element
+ * size, an outer step smaller than the extent of the dimension inside it
+ * (rows that would overlap), a span beyond PTRDIFF_MAX bytes, another
+ * allocator or unknown flags. */
 RASK_API int64_t RaskARRPARMS(rask_arrparms_t* out, uint32_t elemtype, uint32_t ndims, const uint32_t* sizes,
                               const uint32_t* steps, const rask_arrlo* allocator, uint32_t flags);
 
 /* Makes `out` an array over `data` with `parms`. The memory stays the
  * caller's and must outlive the array; nothing needs to be freed. Returns 0,
- * or negative (out untouched) for a null pointer. */
+ * or negative (out untouched) for a null pointer or parameters RaskARRPARMS
+ * would refuse. */
 RASK_API int64_t RaskARRAYinit(rask_Array_t* out, void* data, const rask_arrparms_t* parms);
 
 /* Makes `out` the view of region `roi` (inclusive corners, in elements of
@@ -104,7 +111,8 @@ RASK_API int64_t RaskARRAYsliceroi(rask_Array_t* out, const rask_Array_t* in, co
 typedef struct rask_logger rask_logger;
 
 /* The library's logger that writes to stderr; its value is passed to
- * MmrOpen and SbrOpen. */
+ * MmrOpen and SbrOpen (or null, for a recogniser that stays silent). A
+ * recogniser writes one line per failed analysis through it. */
 RASK_API extern const rask_logger* const _G_Rask_stderr_logger;
 
 #ifdef __cplusplus

@@ -66,8 +66,10 @@ RASK_API int RaskControlCheckFault(const char* name);
  * pointer that is no longer live (released already, or never handed out)
  * is refused wherever it is passed back, and counted. */
 
-/* Live objects of kind `kind` ("kov": principal plate recognisers), or of
- * every kind when `kind` is null. */
+/* Live objects of kind `kind` ("kov": principal plate recognisers, "mmr":
+ * make/model recognisers, "sbr": seat-belt recognisers, "kovens" and
+ * "kovres": plate ensembles and results), or of every kind when `kind` is
+ * null. */
 RASK_API int64_t RaskControlLiveObjects(const char* kind);
 
 /* Times a pointer that was not live was passed to a lookup, an operation,

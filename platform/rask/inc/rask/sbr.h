@@ -37,17 +37,19 @@ typedef struct rask_clahe_grid {
     uint32_t grid_h;
 } rask_clahe_grid;
 
-/* Opens a recogniser; arguments as MmrOpen (rask/mmr.h). Returns the
- * recogniser, released by its owner with ObelRls, or null with a text in
- * `error` when module "sbr" is not loaded or no device can serve it. */
+/* Opens a recogniser; arguments and their checks as MmrOpen (rask/mmr.h).
+ * Returns the recogniser, released by its owner with ObelRls, or null with a
+ * text in `error` when module "sbr" is not loaded or an argument is refused. */
 RASK_API obel_object_s* SbrOpen(void* context, uint64_t flags, const rask_dnnconf_t* engines, size_t engine_count,
                                 uint64_t options, const rask_logger* logger, obel_error* error);
 
-/* Looks for the windscreen in `region` (a 2-D array of bytes) and reports
- * the driver's seat in `left` and the passenger's in `right`. Returns positive
- * when both are filled, 0 when no windscreen was found, negative with a text
- * in `error` when `sbr` is null or the image cannot be analysed; the seat
- * records are untouched unless the result is positive. */
+/* Looks for the windscreen in `region` (a 2-D array of bytes with
+ * contiguous rows) and reports the driver's seat in `left` and the
+ * passenger's in `right`. Returns 1 when both are filled, 0 when no
+ * windscreen was found, negative with a text in `error` when `sbr` is null
+ * or not a live seat-belt recogniser, a seat record is null or the array is
+ * not such a plane; the seat records are untouched unless the result is
+ * positive. */
 RASK_API int64_t RaskSBRanalyze(obel_object_s* sbr, const rask_Array_t* region, rask_sbr_seat_t* left,
                                 rask_sbr_seat_t* right, obel_error* error);
 

@@ -1,0 +1,37 @@
+// The make/model recogniser object that MmrOpen hands out (rask/mmr.h): the
+// logger it reports through, its reading backend, and the texts of its
+// latest reading, which callers may hold until the next call.
+//
+// Used by one thread at a time (its unit's worker), so nothing is locked.
+// It has no operations of its own to look up; callers use RaskMMRanalyze
+// and release it with ObelRls. Live ones count as kind "mmr".
+#pragma once
+
+#include "make_model_detector.h"
+#include "obel_object.h"
+
+#include "rask/array.h"
+
+#include <memory>
+
+namespace rask_internal {
+
+class mmr_recogniser final : public obel_object_s {
+public:
+    static const obel_class kClass;
+
+    mmr_recogniser(const rask_logger* logger, std::unique_ptr<make_model_detector> detector);
+
+    const rask_logger* logger() const noexcept { return mLogger; }
+    make_model_detector& detector() noexcept { return *mDetector; }
+
+    // The reading whose texts the caller was last given.
+    make_model_reading& latest() noexcept { return mLatest; }
+
+private:
+    const rask_logger* const mLogger;
+    const std::unique_ptr<make_model_detector> mDetector;
+    make_model_reading mLatest;
+};
+
+} // namespace rask_internal
