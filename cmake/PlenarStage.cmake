@@ -57,7 +57,7 @@ function(plenar_add_plugin name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plenar_bundle.map
-    -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+    ${PLENAR_LINK_NO_UNDEFINED} -Wl,--exclude-libs,ALL)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plenar_bundle.map)
   if(NOT P_NO_INSTALL)
     install(TARGETS ${name} LIBRARY DESTINATION lib/plenar)
