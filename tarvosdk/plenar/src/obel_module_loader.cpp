@@ -1,6 +1,7 @@
 #include "obel_module_loader.h"
 
 #include "tarvo/support/log.h"
+#include "tarvo/support/plenar/obel_error_record.h"
 #include "tarvo/support/plenar/obel_modules.h"
 
 #include "rask/murlib.h"
@@ -19,19 +20,6 @@ constexpr char kDefaultRoot[] = "/opt/tarvo/";
 // The root is substituted verbatim: the default root, which ends in a slash,
 // gives a doubled slash, which the runtime accepts.
 constexpr char kModuleDirFormat[] = "%s/libexec/plenar/obel/modules/";
-
-// The runtime's error record, prepared afresh for every call: header zeroed,
-// the caller's 256-byte buffer, an empty text in case the runtime leaves none.
-struct runtime_error {
-    runtime_error() noexcept
-        : record{0, 0, sizeof text, text}
-    {
-        text[0] = '\0';
-    }
-
-    char text[OBEL_ERROR_TEXT_SIZE];
-    obel_error record;
-};
 
 // Owns a filled module list; the list's names are freed by the library.
 class module_list {
@@ -80,9 +68,9 @@ bool obel_module_loader::prepareDir(char (&dir)[kDirSize]) const noexcept
 bool obel_module_loader::load(const char* module, const char* dir) noexcept
 {
     const char* dirs[] = {dir};
-    runtime_error error;
-    if (ObelMldLoad(module, dirs, 1, 0, &error.record) < 0) {
-        TARVO_LOG_AS(kFunction, kLOG_ERROR, "fail: ObelMldLoad <%s> (%s)", module, error.text);
+    obel_error_record error;
+    if (ObelMldLoad(module, dirs, 1, 0, error.get()) < 0) {
+        TARVO_LOG_AS(kFunction, kLOG_ERROR, "fail: ObelMldLoad <%s> (%s)", module, error.message());
         return false;
     }
     TARVO_LOG_AS(kFunction, kLOG_DEBUG, "done: ObelMldLoad <%s>", module);

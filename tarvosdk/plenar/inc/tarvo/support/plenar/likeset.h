@@ -39,7 +39,7 @@ public:
     Tarvo::like* get(const char* name) override;
 
 private:
-    const entries_type mEntries;
+    const entries_type mEntries{};
 };
 
 } // namespace Tarvo::Support
