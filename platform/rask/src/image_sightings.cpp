@@ -1,7 +1,11 @@
 #include "image_sightings.h"
 
 #include "counted_image.h"
+#include "error_text.h"
+#include "script_store.h"
 #include "vehicle_geometry.h"
+
+#include "rask/rask_control.h"
 
 #include <cmath>
 #include <map>
@@ -64,6 +68,12 @@ public:
         r.stride = image.stride;
         r.sightings = std::move(sightings);
         image.hasSightings.store(true, std::memory_order_relaxed);
+    }
+
+    int64_t count()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return static_cast<int64_t>(mImages.size());
     }
 
     void forget(const uint8_t* start) noexcept
@@ -146,3 +156,32 @@ std::shared_ptr<const vehicle_attributes> VehicleInRegion(const plane_view& regi
 }
 
 } // namespace rask_internal
+
+extern "C" {
+
+RASK_API int64_t RaskControlScriptMarkImage(const rask_image* image, uint64_t ts, obel_error* error)
+{
+    using namespace rask_internal;
+    if (AsCounted(image) == nullptr)
+        return SetError(error, kErrInvalidArgument, "not a counted image"), -1;
+    try {
+        std::vector<plate_detection> plates;
+        // Origin 0: `ts` is script time under either clock.
+        ScriptPlatesAt(ts, 0, plates);
+        RecordSightings(*image, plates);
+        return static_cast<int64_t>(plates.size());
+    } catch (...) {
+        return SetError(error, kErrNoMemory, "out of memory"), -1;
+    }
+}
+
+RASK_API int64_t RaskControlSightedImages(void)
+{
+    try {
+        return rask_internal::Table().count();
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // extern "C"

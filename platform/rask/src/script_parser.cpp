@@ -2,13 +2,13 @@
 
 #include "plate_templates.h"
 #include "plate_text.h"
+#include "script_line.h"
+#include "script_vehicle_keys.h"
 
 #include <json/json.h>
 
 #include <cmath>
 #include <memory>
-#include <set>
-#include <stdexcept>
 
 namespace rask_internal {
 
@@ -16,89 +16,8 @@ namespace {
 
 constexpr float kDefaultConfidence = 0.99f;
 
-// A refused line; the reason, without the line number.
-struct line_error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Refuse(const std::string& reason)
-{
-    throw line_error(reason);
-}
-
-// One line's object: typed access to its keys, remembering which were read
-// so that an unknown (misspelt) key is refused rather than ignored.
-class line_object {
-public:
-    explicit line_object(const Json::Value& value)
-        : mValue(value)
-    {
-    }
-
-    bool has(const char* key) const { return mValue.isMember(key); }
-
-    const Json::Value& get(const char* key)
-    {
-        mRead.insert(key);
-        if (!mValue.isMember(key))
-            Refuse(std::string("\"") + key + "\" is missing");
-        return mValue[key];
-    }
-
-    std::string string(const char* key)
-    {
-        const Json::Value& v = get(key);
-        if (!v.isString())
-            Refuse(std::string("\"") + key + "\" must be a text");
-        return v.asString();
-    }
-
-    uint64_t time(const char* key)
-    {
-        const Json::Value& v = get(key);
-        if (!v.isUInt64())
-            Refuse(std::string("\"") + key + "\" must be a whole number of microseconds, 0 or more");
-        return v.asUInt64();
-    }
-
-    double number(const char* key) { return Number(get(key), key); }
-
-    // A list of exactly `count` numbers.
-    void numbers(const char* key, double* out, unsigned count)
-    {
-        const Json::Value& v = get(key);
-        if (!v.isArray() || v.size() != count)
-            Refuse(std::string("\"") + key + "\" must be a list of " + std::to_string(count) + " numbers");
-        for (unsigned i = 0; i < count; ++i)
-            out[i] = Number(v[i], key);
-    }
-
-    // Keys present but never read.
-    void refuseUnknownKeys() const
-    {
-        for (const std::string& key : mValue.getMemberNames()) {
-            if (mRead.count(key) == 0)
-                Refuse("unknown key \"" + key + "\"");
-        }
-    }
-
-    static double Number(const Json::Value& v, const char* key)
-    {
-        if (!v.isNumeric() || v.isBool())
-            Refuse(std::string("\"") + key + "\" must hold numbers");
-        const double d = v.asDouble();
-        if (!std::isfinite(d))
-            Refuse(std::string("\"") + key + "\" must hold finite numbers");
-        return d;
-    }
-
-private:
-    const Json::Value& mValue;
-    std::set<std::string> mRead;
-};
-
-// Text, confidences and template of a plate: the keys plates and vehicles
-// share.
+// Text, confidences and template of a plate, and what the script says
+// about its vehicle: the keys plates and vehicles share.
 plate_detection ReadLook(line_object& line)
 {
     plate_detection look;
@@ -114,10 +33,10 @@ plate_detection ReadLook(line_object& line)
         if (v.isArray()) {
             std::vector<float> list;
             for (const Json::Value& item : v)
-                list.push_back(static_cast<float>(line_object::Number(item, "confidence")));
+                list.push_back(static_cast<float>(line_object::Number(item, line.name("confidence"))));
             ok = SetCharConfidences(look, list.data(), list.size(), 0.0f, why);
         } else {
-            ok = SetCharConfidences(look, nullptr, 0, static_cast<float>(line_object::Number(v, "confidence")), why);
+            ok = SetCharConfidences(look, nullptr, 0, static_cast<float>(line_object::Number(v, line.name("confidence"))), why);
         }
     }
     if (!ok)
@@ -136,6 +55,7 @@ plate_detection ReadLook(line_object& line)
             Refuse("\"template\" must be a template name or a code (0..4294967295)");
         }
     }
+    look.attributes = ReadVehicleAttributes(line);
     return look;
 }
 
@@ -182,7 +102,7 @@ void ReadVehicle(line_object& line, plate_script& script)
     if (width.isArray())
         line.numbers("width", spec.width, 2);
     else
-        spec.width[0] = spec.width[1] = line_object::Number(width, "width");
+        spec.width[0] = spec.width[1] = line_object::Number(width, line.name("width"));
     if (line.has("aspect")) {
         spec.aspect = line.number("aspect");
         if (!(spec.aspect > 0))

@@ -3,6 +3,7 @@
 #include "error_text.h"
 #include "plate_text.h"
 #include "script_parser.h"
+#include "vehicle_attributes.h"
 
 #include "rask/rask_control.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -142,6 +144,41 @@ bool MakeLook(const char* text, float confidence, const float* confidences, uint
     return SetCharConfidences(look, confidences, look.length, confidence, why);
 }
 
+void CopyAttribute(const rask_script_attr& in, attribute_reading& out)
+{
+    out.found = in.text != nullptr;
+    if (out.found) {
+        out.text = in.text;
+        out.confidence = in.confidence;
+    }
+}
+
+// What a test gives about a plate's vehicle, checked as a script line's
+// vehicle keys are. Null `in`: nothing beyond the plate.
+bool MakeAttributes(const rask_script_attributes* in, std::shared_ptr<const vehicle_attributes>& out,
+                    std::string& why)
+{
+    if (in == nullptr)
+        return true;
+    if (in->windscreen != 0 && in->windscreen != 1) {
+        why = "windscreen " + std::to_string(in->windscreen) + ", expected 0 or 1";
+        return false;
+    }
+    auto attributes = std::make_shared<vehicle_attributes>();
+    CopyAttribute(in->make, attributes->makeModel.make);
+    CopyAttribute(in->model, attributes->makeModel.model);
+    CopyAttribute(in->vehicle_class, attributes->makeModel.vehicleClass);
+    attributes->belts.windscreen = in->windscreen == 1;
+    if (attributes->belts.windscreen) {
+        attributes->belts.left = in->left;
+        attributes->belts.right = in->right;
+    }
+    if (why = CheckVehicleAttributes(*attributes); !why.empty())
+        return false;
+    out = std::move(attributes);
+    return true;
+}
+
 int ReplaceWith(bool parsed, plate_script&& script, const std::string& why, obel_error* error)
 {
     if (!parsed)
@@ -193,6 +230,8 @@ RASK_API int RaskControlScriptAdd(uint64_t ts, const rask_script_plate* plate, o
         std::copy(std::begin(plate->vehicle), std::end(plate->vehicle), detection.vehicle);
         if (why = CheckPlate(detection); !why.empty())
             return Refused(error, why);
+        if (!MakeAttributes(plate->attributes, detection.attributes, why))
+            return Refused(error, why);
         Store().edit([&](plate_script& s) { s.plates[ts].push_back(detection); });
         return 0;
     } catch (...) {
@@ -208,6 +247,8 @@ RASK_API int RaskControlScriptAddVehicle(const rask_script_vehicle* vehicle, obe
         plate_detection look;
         std::string why;
         if (!MakeLook(vehicle->text, vehicle->confidence, vehicle->confidences, vehicle->template_code, look, why))
+            return Refused(error, why);
+        if (!MakeAttributes(vehicle->attributes, look.attributes, why))
             return Refused(error, why);
         vehicle_spec spec;
         spec.from = vehicle->from_ts;

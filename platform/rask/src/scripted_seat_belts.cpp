@@ -6,7 +6,7 @@ namespace rask_internal {
 
 void scripted_seat_belts::read(const plane_view& region, seat_belt_reading& out)
 {
-    if (const auto vehicle = VehicleInRegion(region); vehicle != nullptr && vehicle->hasBelts)
+    if (const auto vehicle = VehicleInRegion(region))
         out = vehicle->belts;
 }
 

@@ -12,12 +12,23 @@
 #include "make_model_detector.h"
 #include "seat_belt_detector.h"
 
+#include <cstddef>
+#include <string>
+
 namespace rask_internal {
 
 struct vehicle_attributes {
     make_model_reading makeModel; // attributes not scripted are not found
-    bool hasBelts = false;        // false: the seat-belt backend finds no windscreen
-    seat_belt_reading belts;
+    seat_belt_reading belts;      // not scripted: no windscreen
 };
+
+constexpr size_t kAttributeTextMax = 64; // bytes
+constexpr int32_t kSeatStatusMax = 2;    // belt status codes 0..2
+
+// Checks what a script or a test gives: texts of 1..64 bytes without
+// control characters, confidences within 0..1, and with a windscreen, seat
+// rectangles that are not empty and lie within 0..32767, statuses 0..2. An
+// empty text when fine, else the reason naming the attribute or seat.
+std::string CheckVehicleAttributes(const vehicle_attributes& attributes);
 
 } // namespace rask_internal

@@ -14,6 +14,7 @@
 #include "rask/kov.h"
 #include "rask/rask_api.h"
 #include "rask/rask_image.h"
+#include "rask/sbr.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -176,6 +177,25 @@ RASK_API int RaskControlPlateApplied(obel_object_s* recogniser, uint32_t id, uin
 #define RASK_SCRIPT_CLOCK_ABSOLUTE 0u
 #define RASK_SCRIPT_CLOCK_RELATIVE 1u
 
+/* What the script says about a plate's vehicle beyond the plate: the make,
+ * model and class the make/model recogniser reads, and the windscreen and
+ * front seats the seat-belt recogniser finds, in a region cut around the
+ * vehicle (platform/rask/README.md, "Vehicle keys"). */
+typedef struct rask_script_attr {
+    const char* text; /* null: not recognised; else 1..64 bytes without control characters */
+    float confidence; /* 0..1 */
+} rask_script_attr;
+
+typedef struct rask_script_attributes {
+    rask_script_attr make;
+    rask_script_attr model;
+    rask_script_attr vehicle_class;
+    int32_t windscreen;    /* 1: found, with the two seats below; 0: not found */
+    rask_sbr_seat_t left;  /* the driver's seat: rectangle relative to the region (0..32767, not
+                              empty), status 0..2, confidence 0..1 */
+    rask_sbr_seat_t right; /* the passenger's seat */
+} rask_script_attributes;
+
 /* A plate seen in one image. */
 typedef struct rask_script_plate {
     const char* text;          /* what is read */
@@ -185,6 +205,7 @@ typedef struct rask_script_plate {
     float confidence;          /* 0..1 for every character, when `confidences` is null */
     const float* confidences;  /* one 0..1 value per character, or null */
     uint32_t template_code;    /* RaskControlTemplateCode, or 0 */
+    const rask_script_attributes* attributes; /* the vehicle beyond the plate (copied), or null */
 } rask_script_plate;
 
 /* A vehicle driving a plate from `start` to `end` (the plate's centre) from
@@ -206,6 +227,7 @@ typedef struct rask_script_vehicle {
     float confidence;
     const float* confidences;
     uint32_t template_code;
+    const rask_script_attributes* attributes; /* the vehicle beyond the plate (copied), or null */
 } rask_script_vehicle;
 
 /* Empties the script (the clock goes back to absolute). */
@@ -229,6 +251,27 @@ RASK_API int RaskControlScriptLoad(const char* path, obel_error* error);
 /* As RaskControlScriptLoad, from a text in memory (named "<text>" in
  * messages). */
 RASK_API int RaskControlScriptLoadText(const char* text, obel_error* error);
+
+/* ---- vehicles in images ----
+ *
+ * The make/model and seat-belt recognisers are handed only a region of a
+ * frame. The scripted backend finds the vehicle it shows from the image the
+ * region points into: processing a counted image with a plate recogniser
+ * records every plate the script showed there, and the region's vehicle is
+ * the recorded plate wholly inside it whose vehicle rectangle
+ * (RaskVehicleRectFromPlate) overlaps the region most. A region of an
+ * image without records, or without a plate inside, shows no vehicle. */
+
+/* Records on the counted image `image` the plates the script shows at
+ * script time `ts`, as processing the image with a plate recogniser would
+ * (for tests of a recogniser fed without a plate recogniser). Returns the
+ * number of plates recorded, or -1 with a text in `error` when `image` is
+ * not a counted image. */
+RASK_API int64_t RaskControlScriptMarkImage(const rask_image* image, uint64_t ts, obel_error* error);
+
+/* Counted images that hold such records right now (records end with their
+ * image). */
+RASK_API int64_t RaskControlSightedImages(void);
 
 /* ---- tracking ---- */
 
