@@ -76,6 +76,31 @@ TEST_F(MmrLifecycle, FacesAndTransmitPads)
     EXPECT_TRUE(log.has(2, "setupAnprTrackProducer", "fail: handler is not provided")) << log.dump();
 }
 
+// An independent host calls by slot: the producer face's table holds
+// setupAnprTrackProducer, getTxPads, doDataWork; the unit face's table
+// continues after the worker operations with onTrack, link, collectStats.
+TEST_F(MmrLifecycle, OperationsSitInTheirSlots)
+{
+    ASSERT_TRUE(create());
+    void* producer = unit->queryLike("anpr_track_producer_like");
+    void** producerSlots = *static_cast<void***>(producer);
+    using get_tx_pads = Tarvo::set_like* (*)(void*);
+    EXPECT_EQ(reinterpret_cast<get_tx_pads>(producerSlots[3])(producer),
+              face<Tarvo::tx_pad_provider_like>("tx_pad_provider_like")->getTxPads());
+    using setup_producer = bool (*)(void*, Tarvo::track_consumer_like*);
+    EXPECT_TRUE(reinterpret_cast<setup_producer>(producerSlots[2])(producer, &recorder));
+
+    void* self = unit->queryLike("unit_like");
+    void** unitSlots = *static_cast<void***>(self);
+    using on_track = void (*)(void*, Tarvo::blob_like*);
+    const blob_ptr report = Report({.stat = 1});
+    reinterpret_cast<on_track>(unitSlots[14])(self, report.get());
+    using link_fn = bool (*)(void*, Tarvo::set_like*);
+    plenar_host::link_set onlyStats{{"stats_collector_like", &stats}};
+    EXPECT_TRUE(reinterpret_cast<link_fn>(unitSlots[15])(self, &onlyStats));
+    EXPECT_EQ(collect(), std::vector<std::string>{R"({"type":"mmr","name":"mm-1","stat":{"queue":[1,0]}})"});
+}
+
 TEST_F(MmrLifecycle, LinkingReportsWhatWasLinked)
 {
     ASSERT_TRUE(create());
