@@ -2,6 +2,9 @@
 
 #include "tarvo/bgr_frame_builder_like.h"
 #include "tarvo/blob_list_like.h"
+#include "tarvo/mmr_track_like.h"
+#include "tarvo/rask_image_reader_like.h"
+#include "rask/rask_control.h"
 #include "tarvo/planar_y_video_frame_builder_like.h"
 #include "tarvo/support/anpr_unit/blob/vrpb_track_create.h"
 #include "tarvo/support/blob/blob_factory_create.h"
@@ -81,9 +84,52 @@ blob_ptr Track(const report_options& o, const blob_ptr& frame)
 
 blob_ptr Report(const report_options& o)
 {
-    const blob_ptr frame = o.frame ? Frame(o) : blob_ptr();
+    return Report(o, o.frame ? Frame(o) : blob_ptr());
+}
+
+blob_ptr Report(const report_options& o, const blob_ptr& frame)
+{
     const blob_ptr track = o.track ? Track(o, frame) : blob_ptr();
-    return blob_ptr::adopt(Tarvo::Support::BlobListCreate(o.ts, track.get(), frame.get(), nullptr));
+    return blob_ptr::adopt(
+        Tarvo::Support::BlobListCreate(o.listTs != 0 ? o.listTs : o.ts, track.get(), frame.get(), nullptr));
+}
+
+void Script(Tarvo::blob_like* report, const report_options& o, const vehicle_reading& r)
+{
+    rask_script_attributes attributes{};
+    attributes.make = {r.make, r.makeConfidence};
+    attributes.model = {r.model, r.modelConfidence};
+    attributes.vehicle_class = {r.vehicleClass, r.classConfidence};
+    rask_script_plate plate{};
+    plate.text = "A123BC";
+    for (int i = 0; i < 4; ++i) {
+        plate.quad[2 * i] = o.plate.points[i].x;
+        plate.quad[2 * i + 1] = o.plate.points[i].y;
+    }
+    plate.confidence = 0.9f;
+    plate.attributes = &attributes;
+    char text[OBEL_ERROR_TEXT_SIZE] = "";
+    obel_error error{0, 0, sizeof text, text};
+    if (RaskControlScriptAdd(o.ts, &plate, &error) != 0)
+        throw std::runtime_error(std::string("script: ") + text);
+    destroyable_ptr<Tarvo::blob_reader_like> reader(FrameOf(report)->createReader());
+    auto* image = static_cast<Tarvo::rask_image_reader_like*>(reader->queryLike("rask_image_reader_like"));
+    if (image == nullptr || RaskControlScriptMarkImage(image->getRaskImage(), o.ts, &error) < 1)
+        throw std::runtime_error(std::string("mark: ") + text);
+}
+
+std::optional<mmr_result> MmrResult(Tarvo::blob_like* list)
+{
+    Tarvo::blob_like* blob = nullptr;
+    if (!Tarvo::Support::BlobListFindLast(list, "MMR/TRACK", &blob))
+        return std::nullopt;
+    destroyable_ptr<Tarvo::blob_reader_like> reader(blob->createReader());
+    auto* mmr = static_cast<Tarvo::mmr_track_reader_like*>(reader->queryLike("mmr_track_reader_like"));
+    if (mmr == nullptr)
+        return std::nullopt;
+    return mmr_result{mmr->getMake(),           mmr->getModel(),           mmr->getClass(),
+                      mmr->getMakeConfidence(), mmr->getModelConfidence(), mmr->getClassConfidence(),
+                      blob->getTs(),            blob->getRef()};
 }
 
 Tarvo::blob_like* FrameOf(Tarvo::blob_like* report)
@@ -132,7 +178,10 @@ bool track_source::setupAnprTrackProducer(Tarvo::track_consumer_like* consumer)
     return true;
 }
 
-MmrPluginTest::MmrPluginTest() = default;
+MmrPluginTest::MmrPluginTest()
+{
+    RaskControlScriptClear();
+}
 
 MmrPluginTest::~MmrPluginTest()
 {
@@ -145,6 +194,7 @@ MmrPluginTest::~MmrPluginTest()
     }
     if (node != nullptr)
         node->destroy();
+    RaskControlScriptClear();
 }
 
 Tarvo::unit_factory_like* MmrPluginTest::nodeFactory()

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,13 +54,41 @@ struct report_options {
     std::uint16_t height = 480;
     Tarvo::quad2_i16 plate = PlateAt(270, 380);
     std::uint64_t observedAt = 0;   // time stamp of the plate observation; 0: ts
+    std::uint64_t listTs = 0;       // time stamp of the report list; 0: ts
 };
+
+// What the make/model recogniser is to read on a report's vehicle: a null
+// text is not recognised.
+struct vehicle_reading {
+    const char* make = nullptr;
+    float makeConfidence = 0;
+    const char* model = nullptr;
+    float modelConfidence = 0;
+    const char* vehicleClass = nullptr;
+    float classConfidence = 0;
+};
+
+// Scripts the report's plate, with `reading` on its vehicle, at the
+// report's time and marks its frame with it, as the ANPR unit's processing
+// would have. The script is emptied by every test's fixture.
+void Script(Tarvo::blob_like* report, const report_options& options, const vehicle_reading& reading);
+
+// What an "MMR/TRACK" blob of `list` says; nothing when there is none.
+struct mmr_result {
+    std::string make, model, vehicleClass;
+    float makeConfidence, modelConfidence, classConfidence;
+    std::uint64_t ts;
+    std::string ref;
+};
+std::optional<mmr_result> MmrResult(Tarvo::blob_like* list);
 
 // A grey (or BGR) frame stamped `ts` with reference text "cam-1".
 blob_ptr Frame(const report_options& options);
 // A track report as an ANPR unit emits it: a list of the track and its frame
 // (either left out when the options say so), stamped `ts`.
 blob_ptr Report(const report_options& options = {});
+// The same with the given frame (several tracks of one frame).
+blob_ptr Report(const report_options& options, const blob_ptr& frame);
 // The list `report` holds the frame `frame` of, for reports built with a frame.
 Tarvo::blob_like* FrameOf(Tarvo::blob_like* report);
 // Formats of the list's blobs in order.

@@ -2,8 +2,10 @@
 // reports far faster than the worker can take them (the worker is held by
 // its first consumer call until every report has been offered), setups race
 // in from two threads, and the unit is shut down at a random point while all
-// of that goes on. Afterwards every setup has been answered, every report
-// and frame given back and the recogniser released.
+// of that goes on. Every final report has its vehicle scripted, so the
+// recogniser reads and the unit builds results throughout. Afterwards every
+// setup has been answered, every report and frame given back and the
+// recogniser released.
 #include "mmr_plugin_kit.h"
 
 #include "rask/rask_control.h"
@@ -68,7 +70,10 @@ TEST_F(MmrStress, AFastProducerRacingSetupsAndARandomShutdownLeaveNothingBehind)
     std::size_t offered = 0; // guarded by stopMutex
     std::thread producer([&] {
         for (std::size_t i = 0; i < kReports; ++i) {
-            source.emit(Report({.ts = i + 1, .stat = static_cast<std::uint8_t>(i % 2 == 0 ? 4 : 1)}).get());
+            const report_options options{.ts = i + 1, .stat = static_cast<std::uint8_t>(i % 2 == 0 ? 4 : 1)};
+            const blob_ptr report = Report(options);
+            Script(report.get(), options, {"Skoda", 0.9f, "Octavia", 0.8f, "car", 0.95f});
+            source.emit(report.get());
             std::lock_guard lock(stopMutex);
             ++offered;
             stopChanged.notify_all();
@@ -112,6 +117,7 @@ TEST_F(MmrStress, AFastProducerRacingSetupsAndARandomShutdownLeaveNothingBehind)
     EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), blobs) << "every report given back";
     EXPECT_EQ(RaskControlLiveImages(), images) << "every frame given back";
     EXPECT_EQ(RaskControlLiveObjects(nullptr), objects) << "the recogniser released";
+    EXPECT_EQ(RaskControlSightedImages(), 0);
 }
 
 } // namespace

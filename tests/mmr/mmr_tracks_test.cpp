@@ -74,3 +74,102 @@ TEST_F(MmrTracks, WithoutARecogniserEveryFinalTrackPassesUnchanged)
 
 } // namespace
 } // namespace mmr_testing
+
+namespace mmr_testing {
+namespace {
+
+using MmrReadings = MmrPluginTest;
+
+struct reading_case {
+    const char* name;
+    vehicle_reading reading;
+    mmr_result expected; // ts and ref are the frame's
+};
+
+TEST_F(MmrReadings, AFinalTrackGainsWhatWasRecognised)
+{
+    const reading_case cases[] = {
+        {"all three",
+         {"Skoda", 0.9f, "Octavia", 0.8f, "car", 0.95f},
+         {"Skoda", "Octavia", "car", 0.9f, 0.8f, 0.95f, 0, ""}},
+        {"no model",
+         {"Skoda", 0.9f, nullptr, 0, "car", 0.8f},
+         {"Skoda", "", "car", 0.9f, -1.0f, 0.8f, 0, ""}},
+        {"a model read below the threshold",
+         {"Volvo", 0.7f, "V60", 0.3f, nullptr, 0},
+         {"Volvo", "", "", 0.7f, -1.0f, -1.0f, 0, ""}},
+        {"only the class",
+         {nullptr, 0, nullptr, 0, "truck", 0.6f},
+         {"", "", "truck", -1.0f, -1.0f, 0.6f, 0, ""}},
+    };
+    start();
+    std::uint64_t ts = 1000;
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ts += 40000;
+        const report_options options{.ts = ts, .listTs = ts + 7};
+        const blob_ptr report = Report(options);
+        Script(report.get(), options, c.reading);
+        ASSERT_TRUE(feed(report.get(), ++n)) << log.dump();
+
+        Tarvo::blob_like* out = received().back().get();
+        EXPECT_NE(out, report.get()) << "a new list";
+        EXPECT_EQ(out->getTs(), ts + 7) << "stamped like the input list";
+        EXPECT_EQ(Formats(out), (std::vector<std::string>{"ANPR/TRACK", "FRAME/GREY", "MMR/TRACK"}));
+        const auto result = MmrResult(out);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->make, c.expected.make);
+        EXPECT_EQ(result->model, c.expected.model);
+        EXPECT_EQ(result->vehicleClass, c.expected.vehicleClass);
+        EXPECT_FLOAT_EQ(result->makeConfidence, c.expected.makeConfidence);
+        EXPECT_FLOAT_EQ(result->modelConfidence, c.expected.modelConfidence);
+        EXPECT_FLOAT_EQ(result->classConfidence, c.expected.classConfidence);
+        EXPECT_EQ(result->ts, ts) << "the frame's time";
+        EXPECT_EQ(result->ref, "cam-1") << "the frame's reference";
+    }
+    EXPECT_TRUE(log.has(4, "doDataWork2",
+                        "done: make:((null), 0.000000), model:((null), 0.000000), class:(truck, 0.600000)"))
+        << log.dump();
+}
+
+TEST_F(MmrReadings, EachVehicleOfAFrameReadsAsItself)
+{
+    start();
+    const report_options left{.ts = 5000, .plate = PlateAt(60, 380)};
+    const report_options right{.ts = 5000, .plate = PlateAt(460, 380)};
+    const blob_ptr frame = Frame(left);
+    // Two tracks of one frame, as an ANPR unit reports two vehicles.
+    const blob_ptr first = Report(left, frame);
+    Script(first.get(), left, {"Audi", 0.9f, "A4", 0.9f, "car", 0.9f});
+    const blob_ptr second = Report(right, frame);
+    Script(second.get(), right, {"MAN", 0.9f, "TGX", 0.9f, "truck", 0.9f});
+    ASSERT_TRUE(feed(first.get(), 1));
+    ASSERT_TRUE(feed(second.get(), 2));
+    EXPECT_EQ(MmrResult(received()[0].get())->make, "Audi");
+    EXPECT_EQ(MmrResult(received()[1].get())->make, "MAN");
+}
+
+TEST_F(MmrReadings, NothingIsLeftLiveAfterwards)
+{
+    const std::int64_t images = RaskControlLiveImages();
+    const std::int64_t objects = RaskControlLiveObjects(nullptr);
+    {
+        start();
+        const report_options options{};
+        const blob_ptr report = Report(options);
+        Script(report.get(), options, {"Skoda", 0.9f, "Fabia", 0.9f, "car", 0.9f});
+        ASSERT_TRUE(feed(report.get(), 1));
+        ASSERT_TRUE(MmrResult(received().back().get()).has_value());
+    }
+    unit->shutdown();
+    unit->destroy();
+    unit = nullptr;
+    recorder.clear();
+    EXPECT_EQ(RaskControlLiveImages(), images);
+    EXPECT_EQ(RaskControlLiveObjects(nullptr), objects);
+    EXPECT_EQ(RaskControlSightedImages(), 0);
+}
+
+} // namespace
+} // namespace mmr_testing
