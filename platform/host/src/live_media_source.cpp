@@ -57,6 +57,12 @@ source_core::source_core(std::shared_ptr<media_server_state> server, Tarvo::vide
 {
 }
 
+source_core::~source_core()
+{
+    if (mOptions.seams && mOptions.seams->ended)
+        mOptions.seams->ended();
+}
+
 void source_core::setConsumer(Tarvo::media_consumer_like* consumer)
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -73,34 +79,36 @@ bool source_core::begin(Tarvo::media_source_handler_like* handler)
     return true;
 }
 
+void source_core::request(bool source_core::*flag)
+{
+    // Taken first: once the flag is seen, the source's thread may end the
+    // source (and this core with it), so nothing here touches the core
+    // after the mutex is released — hence the wake under the lock.
+    const std::shared_ptr<const source_seams> seams = mOptions.seams;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        this->*flag = true;
+        if (seams && seams->waking)
+            seams->waking();
+        mWake.notify_all();
+    }
+    if (seams && seams->requested)
+        seams->requested();
+}
+
 void source_core::requestShutdown()
 {
-    // Wake under the lock: the source thread may end the source (and this
-    // core with it) as soon as it sees the flag, so nothing here may touch
-    // the core after the mutex is released.
-    std::lock_guard<std::mutex> lock(mMutex);
-    mShutdown = true;
-    mWake.notify_all();
+    request(&source_core::mShutdown);
 }
 
 void source_core::requestHangUp()
 {
-    // Wake under the lock: the source thread may end the source (and this
-    // core with it) as soon as it sees the flag, so nothing here may touch
-    // the core after the mutex is released.
-    std::lock_guard<std::mutex> lock(mMutex);
-    mHangUp = true;
-    mWake.notify_all();
+    request(&source_core::mHangUp);
 }
 
 void source_core::abandon()
 {
-    // Wake under the lock: the source thread may end the source (and this
-    // core with it) as soon as it sees the flag, so nothing here may touch
-    // the core after the mutex is released.
-    std::lock_guard<std::mutex> lock(mMutex);
-    mAbandoned = true;
-    mWake.notify_all();
+    request(&source_core::mAbandoned);
 }
 
 source_core::wake source_core::waitUntil(std::chrono::steady_clock::time_point deadline)

@@ -35,6 +35,9 @@ class source_core {
 public:
     source_core(std::shared_ptr<media_server_state> server, Tarvo::video_frame_factory_like* factory,
                 media_source_options options, unsigned serial, Tarvo::like* identity);
+    source_core(const source_core&) = delete;
+    source_core& operator=(const source_core&) = delete;
+    ~source_core();
 
     // The thread's body.
     void run() noexcept;
@@ -52,6 +55,9 @@ public:
 
 private:
     enum class wake { deadline, shutdown, hang_up, abandoned };
+
+    // Sets one of the request flags and wakes the thread.
+    void request(bool source_core::*flag);
 
     // Waits until `deadline` or a request; which came first.
     wake waitUntil(std::chrono::steady_clock::time_point deadline);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@ using plenar_host::end_of_stream;
 using plenar_host::frame_kind;
 using plenar_host::media_server;
 using plenar_host::media_source_options;
+using plenar_host::source_seams;
 using plenar_host_testing::media_client;
 using plenar_host_testing::test_frame_factory;
 
@@ -120,6 +123,67 @@ TEST(MediaSourceThreads, ShutdownAndHangUpAtRandomMoments)
     }
     EXPECT_TRUE(server.waitAllDestroyed(1s));
     EXPECT_EQ(test_frame_factory::LiveFrames(), 0);
+}
+
+// A consumer that destroys the source inside its shutdown notice ends the
+// source on the source's own thread, possibly while shutdown() is still
+// running on another. The caller is held right after its request is out
+// until the source is gone: by then it must have touched the source for
+// the last time.
+TEST(MediaSourceThreads, ASourceEndedInsideItsShutdownNoticeIsLetGoByTheCaller)
+{
+    test_frame_factory factory;
+    struct gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ended = false;
+        bool wokenAfterEnd = false;
+    } g;
+    auto seams = std::make_shared<source_seams>();
+    seams->waking = [&g] {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        g.wokenAfterEnd = g.wokenAfterEnd || g.ended;
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    seams->requested = [&g, caller] {
+        if (std::this_thread::get_id() != caller)
+            return; // the destroy inside the notice
+        std::unique_lock<std::mutex> lock(g.mutex);
+        // Bounded only so that a source that never ends fails the test
+        // instead of hanging it.
+        EXPECT_TRUE(g.changed.wait_for(lock, 10s, [&] { return g.ended; }));
+    };
+    // Under the gate's lock, so the test cannot end (and the gate with it)
+    // while the notify is still under way.
+    seams->ended = [&g] {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        g.ended = true;
+        g.changed.notify_all();
+    };
+
+    media_source_options options;
+    options.width = 16;
+    options.height = 16;
+    // Paced: a source thread that is not woken still looks at its flags at
+    // the next frame.
+    options.fps = 1000;
+    options.start_ts = 1;
+    options.seams = seams;
+    media_server server(options);
+    media_client client;
+    Tarvo::media_source_like* source = server.createMediaSource(&factory);
+    ASSERT_NE(source, nullptr);
+    client.destroy_on_shutdown.store(source);
+    client.attach(source);
+    ASSERT_TRUE(client.wait("frame"));
+
+    source->shutdown(); // returns only once the source is gone (seams->requested)
+
+    std::lock_guard<std::mutex> lock(g.mutex);
+    EXPECT_TRUE(g.ended);
+    EXPECT_FALSE(g.wokenAfterEnd) << "the caller woke a source that was already gone";
+    EXPECT_EQ(client.count("shutdown"), 1u);
+    EXPECT_TRUE(server.waitAllDestroyed(10s));
 }
 
 // Frames kept by a consumer beyond the call stay valid after the source and

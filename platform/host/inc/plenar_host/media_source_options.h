@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,20 @@ enum class end_of_stream {
 struct notice_fault {
     std::chrono::milliseconds delay{0}; // waited on the source's thread before the notice
     bool lost = false;                  // the notice is never sent
+};
+
+// Points at which a test holds a source's threads where a request meets the
+// source's own thread. Each is called, when set, on the thread named.
+struct source_seams {
+    // The requesting thread (shutdown, hang-up, destroy), with the flag set,
+    // just before it wakes the source's thread.
+    std::function<void()> waking;
+    // The requesting thread, once the request is out: from here on the
+    // source may act on it, and may already be gone.
+    std::function<void()> requested;
+    // Whichever thread lets go of the last of the source (its thread, or
+    // the one that destroys it).
+    std::function<void()> ended;
 };
 
 struct media_source_options {
@@ -52,6 +67,8 @@ struct media_source_options {
     notice_fault startup_notice; // done or failure
     notice_fault hang_up_notice;
     notice_fault shutdown_notice;
+
+    std::shared_ptr<const source_seams> seams; // tests only
 };
 
 } // namespace plenar_host
