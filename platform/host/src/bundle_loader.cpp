@@ -1,5 +1,7 @@
 #include "plenar_host/bundle_loader.h"
 
+#include "elf_check.h"
+
 #include "tarvo/support/log.h"
 
 #include <dlfcn.h>
@@ -52,6 +54,8 @@ std::string BundlePath(const std::string& nameOrPath)
 
 bundle_loader::bundle_loader(const std::string& nameOrPath) : mPath(BundlePath(nameOrPath))
 {
+    if (const auto problem = ElfProblem(mPath))
+        throw load_error(mPath + ": not a shared library for this machine: " + *problem);
     library_guard library{dlopen(mPath.c_str(), RTLD_NOW | RTLD_LOCAL)};
     if (library.handle == nullptr)
         throw load_error(mPath + ": dlopen failed: " + LastDlError());

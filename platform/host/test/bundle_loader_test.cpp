@@ -6,9 +6,17 @@
 
 #include <dlfcn.h>
 
+#include <elf.h>
+
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +129,120 @@ TEST(BundleLoader, ClearErrorsForWhatCannotBeLoaded)
         EXPECT_NE(std::string(e.what()).find("/nonexistent-root/lib/plenar/plenar_anpr.so"), std::string::npos)
             << e.what();
     }
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The ELF header's field at `offset` of the copy, as a T.
+template <typename T>
+void Poke(std::vector<char>& bytes, std::size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+template <typename T>
+T Peek(const std::vector<char>& bytes, std::size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// A damaged copy of a plug-in built like every deliverable is refused with
+// its path and the reason, before the system loader maps it (a truncated
+// one would fault inside it and end the process).
+TEST(BundleLoader, RefusesIncompleteOrForeignSharedObjects)
+{
+    const std::vector<char> good = ReadBytes(PLENAR_HOST_FAKE_BUNDLE);
+    ASSERT_GT(good.size(), sizeof(Elf64_Ehdr));
+    const auto header = Peek<Elf64_Ehdr>(good, 0);
+    // The section whose bytes end last, and the segment that does.
+    std::size_t lastSection = 0, lastSegment = 0;
+    std::uint64_t sectionEnd = 0, segmentEnd = 0;
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        const auto s = Peek<Elf64_Shdr>(good, header.e_shoff + i * sizeof(Elf64_Shdr));
+        if (s.sh_type != SHT_NOBITS && s.sh_offset + s.sh_size > sectionEnd)
+            sectionEnd = s.sh_offset + s.sh_size, lastSection = i;
+    }
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        const auto p = Peek<Elf64_Phdr>(good, header.e_phoff + i * sizeof(Elf64_Phdr));
+        if (p.p_offset + p.p_filesz > segmentEnd)
+            segmentEnd = p.p_offset + p.p_filesz, lastSegment = i;
+    }
+    const std::size_t sectionAt = header.e_shoff + lastSection * sizeof(Elf64_Shdr);
+    const std::size_t segmentAt = header.e_phoff + lastSegment * sizeof(Elf64_Phdr);
+
+    struct row {
+        const char* what;
+        std::function<void(std::vector<char>&)> damage;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"cut in half", [](std::vector<char>& b) { b.resize(b.size() / 2); }, "truncated or corrupt"},
+        {"cut before its last segment ends",
+         [&](std::vector<char>& b) { b.resize(segmentEnd - 1); }, "truncated or corrupt"},
+        {"cut to a few bytes", [](std::vector<char>& b) { b.resize(20); }, "shorter than an ELF header"},
+        {"empty", [](std::vector<char>& b) { b.clear(); }, "shorter than an ELF header"},
+        {"no magic", [](std::vector<char>& b) { b[1] = 'X'; }, "not an ELF file"},
+        {"32-bit", [](std::vector<char>& b) { b[EI_CLASS] = ELFCLASS32; }, "not a 64-bit ELF file"},
+        {"big-endian", [](std::vector<char>& b) { b[EI_DATA] = ELFDATA2MSB; }, "not a little-endian ELF file"},
+        {"another machine", [](std::vector<char>& b) { Poke<std::uint16_t>(b, offsetof(Elf64_Ehdr, e_machine), EM_386); },
+         "built for another machine (ELF machine 3)"},
+        {"an executable", [](std::vector<char>& b) { Poke<std::uint16_t>(b, offsetof(Elf64_Ehdr, e_type), ET_EXEC); },
+         "not a shared object (ELF type 2)"},
+        {"program headers past the end",
+         [](std::vector<char>& b) { Poke<std::uint64_t>(b, offsetof(Elf64_Ehdr, e_phoff), b.size() - 8); },
+         "the program header table ends at byte"},
+        {"program headers at a wrapping offset",
+         [](std::vector<char>& b) { Poke<std::uint64_t>(b, offsetof(Elf64_Ehdr, e_phoff), UINT64_MAX - 8); },
+         "the program header table ends at byte beyond 2^64"},
+        {"odd program header size",
+         [](std::vector<char>& b) { Poke<std::uint16_t>(b, offsetof(Elf64_Ehdr, e_phentsize), 40); },
+         "program header size 40"},
+        {"section headers past the end",
+         [](std::vector<char>& b) { Poke<std::uint64_t>(b, offsetof(Elf64_Ehdr, e_shoff), b.size()); },
+         "the section header table ends at byte"},
+        {"a segment past the end",
+         [&](std::vector<char>& b) { Poke<std::uint64_t>(b, segmentAt + offsetof(Elf64_Phdr, p_filesz), b.size()); },
+         "segment "},
+        {"a section past the end",
+         [&](std::vector<char>& b) { Poke<std::uint64_t>(b, sectionAt + offsetof(Elf64_Shdr, sh_size), b.size()); },
+         "section "},
+    };
+    const std::string path = ::testing::TempDir() + "plenar_host_damaged_bundle.so";
+    for (const auto& r : rows) {
+        std::vector<char> bytes = good;
+        r.damage(bytes);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        try {
+            bundle_loader loader(path);
+            ADD_FAILURE() << "loaded a copy " << r.what;
+        } catch (const load_error& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(path + ": not a shared library for this machine: ", 0), 0u) << r.what << ": " << text;
+            EXPECT_NE(text.find(r.reason), std::string::npos) << r.what << ": " << text;
+        }
+        EXPECT_FALSE(Loaded(path.c_str())) << r.what;
+    }
+    // The undamaged copy loads.
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(good.data(), static_cast<std::streamsize>(good.size()));
+    }
+    {
+        bundle_loader loader(path);
+        Tarvo::unit_like* unit = loader.createUnit("relay", "r", "{}");
+        if (unit != nullptr)
+            unit->destroy();
+    }
+    std::remove(path.c_str());
 }
 
 // One library installs one bundle: a second loader of the same library is

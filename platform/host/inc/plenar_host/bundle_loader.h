@@ -1,4 +1,6 @@
-// Loading one deliverable the way the host server does: dlopen (RTLD_NOW,
+// Loading one deliverable the way the host server does: a check that the
+// file is a complete ELF shared object of this machine (the system loader
+// would map a truncated one and fault on it), dlopen (RTLD_NOW,
 // RTLD_LOCAL), resolve PlenarBundleInit / PlenarBundleGet / PlenarBundleFini,
 // Init with a bundle-host object, Get the bundle, create units from it; on
 // destruction Fini, then dlclose.
