@@ -1,6 +1,7 @@
 #include "host_description.h"
 
 #include "plenar_host/description_error.h"
+#include "plenar_host/description_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -165,12 +166,6 @@ void Blank(std::string& text, std::size_t begin, std::size_t end)
     }
 }
 
-int LineAt(std::string_view text, std::size_t offset)
-{
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 // Reads a JSON string literal that holds a plain path; escapes other than
 // \" \\ \/ are refused (a path needs none of them).
 std::optional<std::string> PlainString(std::string_view literal)
@@ -203,14 +198,18 @@ std::string ResolvePath(const std::string& path, const std::string& directory)
 
 host_description ParseHostDescription(std::string_view text, const std::string& origin, const std::string& directory)
 {
+    // The scanner and the parser both read the text after the mark, so
+    // places found by either name the same lines.
+    text = plenar_host::WithoutByteOrderMark(text);
     host_description d;
     std::string rest(text);
     const std::vector<member_span> spans = member_scanner(text).find(kDetectionsKey);
+    const plenar_host::line_table lines(spans.empty() ? std::string_view() : text);
     if (spans.size() > 1)
-        throw plenar_host::description_error(origin, LineAt(text, spans[1].key_begin), "\"detections\" is given twice");
+        throw plenar_host::description_error(origin, lines.lineAt(spans[1].key_begin), "\"detections\" is given twice");
     if (!spans.empty()) {
         const member_span* span = &spans.front();
-        d.detections_line = LineAt(text, span->value_begin);
+        d.detections_line = lines.lineAt(span->value_begin);
         const auto path = PlainString(text.substr(span->value_begin, span->value_end - span->value_begin));
         if (!path || path->empty())
             throw plenar_host::description_error(origin, d.detections_line,

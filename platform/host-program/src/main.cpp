@@ -10,12 +10,14 @@
 #include "plenar_host/description_error.h"
 #include "tarvolog/log_write.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #ifndef PLENAR_VERSION
@@ -32,6 +34,26 @@ int Fail(int code, const std::string& message)
     return code;
 }
 
+// Until the run takes the stop signals on its control thread, one ends the
+// program at once: reading the inputs holds nothing that needs undoing, and
+// a large description must not keep the program deaf to being stopped.
+void StopWhileReading(int)
+{
+    static constexpr char kMessage[] = "plenar-host: stopped while reading the inputs\n";
+    const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)written;
+    _exit(kExitOk);
+}
+
+void StopAtOnceWhileReading()
+{
+    struct sigaction action {};
+    action.sa_handler = StopWhileReading;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 int Run(const program_options& options)
 {
     host_description description;
@@ -39,6 +61,10 @@ int Run(const program_options& options)
         description = LoadHostDescription(options.description);
     } catch (const plenar_host::description_error& e) {
         return Fail(kExitUsage, e.what());
+    } catch (const std::exception& e) {
+        // Whatever else reading the description met (memory) is still a
+        // fault of that file.
+        return Fail(kExitUsage, options.description + ":0: " + e.what());
     }
 
     LogSetLevel(options.log_level);
@@ -53,8 +79,12 @@ int Run(const program_options& options)
             LoadDetectionScript(script);
         } catch (const script_error& e) {
             return Fail(kExitUsage, std::string("detection script: ") + e.what());
+        } catch (const std::exception& e) {
+            return Fail(kExitUsage, "detection script: " + script + ": " + e.what());
         }
     }
+    // Before any thread exists, so that every thread inherits the mask.
+    BlockStopSignals();
 
     std::unique_ptr<line_output> output;
     try {
@@ -83,8 +113,7 @@ int Run(const program_options& options)
 
 int main(int argc, char** argv)
 {
-    // Before any thread exists, so that every thread inherits the mask.
-    BlockStopSignals();
+    StopAtOnceWhileReading();
     try {
         program_options options;
         try {

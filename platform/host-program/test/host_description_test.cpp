@@ -28,6 +28,7 @@ TEST(HostDescription, DetectionsIsTakenOutWhereverItStands)
         {"last", Description("", ", \"detections\": \"plates.jsonl\"")},
         {"between", Description("\"stats\": {}, \"detections\": \"plates.jsonl\", ")},
         {"with comments", Description("/* script */ \"detections\" /* : */ : // why\n \"plates.jsonl\" ,\n")},
+        {"after a byte-order mark", "\xEF\xBB\xBF" + Description("\n\"detections\": \"plates.jsonl\", ")},
     };
     for (const auto& c : cases) {
         const host_description d = ParseHostDescription(c.text, "p.json", "/data");

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 #include <map>
 #include <set>
@@ -89,7 +94,7 @@ TEST(PlenarHostDescriptions, BadDescriptionsExitTwoNamingFileLineAndReason)
     temp_dir dir;
     const struct {
         const char* name;
-        const char* text;
+        std::string text;
         const char* where; // ":<line>: <reason>" after the path
     } cases[] = {
         {"syntax.json", "{\n  \"units\": [\n    {\"name\": }\n  ]\n}\n", ":3: not valid JSON"},
@@ -107,6 +112,15 @@ TEST(PlenarHostDescriptions, BadDescriptionsExitTwoNamingFileLineAndReason)
          "{\n  \"detections\": \"plates.jsonl\",\n  \"units\": [\n"
          "    {\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}\n  ],\n  \"outputs\": [\"car\"]\n}\n",
          ":6: \"outputs\" must name described units"},
+        // A byte-order mark before the text is no part of it.
+        {"byte-order-mark.json",
+         "\xEF\xBB\xBF{\n  \"detections\": \"plates.jsonl\",\n  \"units\": [\n"
+         "    {\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}\n  ],\n  \"outputs\": [\"car\"]\n}\n",
+         ":6: \"outputs\" must name described units"},
+        {"deep.json",
+         "{\n  \"units\": [\n    {\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\", \"conf\": {\"x\": " +
+             std::string(3000, '[') + std::string(3000, ']') + "}}\n  ]\n}\n",
+         ":3: nested more than 1000 levels deep"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.write(c.name, c.text);
@@ -141,6 +155,58 @@ TEST(PlenarHostDescriptions, ABadDetectionScriptExitsTwoNamingItsLine)
     EXPECT_NE(absent.err.find("detection script: " + dir.path() + "/none.jsonl"), std::string::npos) << absent.err;
 }
 
+// Each script fails on its line 3, after lines the reader must take.
+TEST(PlenarHostDescriptions, DetectionScriptFaultsNameTheirLine)
+{
+    temp_dir dir;
+    const struct {
+        const char* what;
+        std::string script;
+        const char* reason;
+    } cases[] = {
+        {"byte-order mark before a comment",
+         "\xEF\xBB\xBF# plates\n{\"kind\":\"clock\",\"clock\":\"relative\"}\n{\"kind\":\"moon\"}\n", "unknown kind"},
+        {"deep nesting", "# plates\n\n{\"kind\":\"plate\",\"ts\":0,\"text\":\"A1\",\"quad\":" + std::string(500, '[') +
+                             std::string(500, ']') + "}\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const std::string script = dir.write("plates.jsonl", c.script);
+        const std::string pipeline = dir.write(
+            "pipeline.json", "{\"units\": [{\"name\": \"cam\", \"bundle\": \"plenar_anpr\", \"type\": \"anpr\"}]}\n");
+        const process_result r = RunHost({"--detections", script, pipeline});
+        EXPECT_EQ(r.exit_code, 2) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find("plenar-host: detection script: " + script + ":3: " + c.reason), std::string::npos)
+            << c.what << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << "\n" << r.err;
+    }
+}
+
+// A description read from a pipe that never ends: the program is reading
+// it when the signal comes, and must still stop at once.
+TEST(PlenarHostDescriptions, AStopSignalWhileReadingEndsTheProgram)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        temp_dir dir;
+        const std::string fifo = dir.path() + "/pipeline.json";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        subprocess child({HostProgram(), fifo});
+        // Opening the writing end returns once the program has opened the
+        // reading end, which it does after setting up its signals.
+        const int writer = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string start = "{\"units\": [";
+        ASSERT_EQ(write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+        child.sendSignal(signal);
+        const process_result r = child.finish(30s);
+        close(writer);
+        EXPECT_FALSE(r.timed_out) << strsignal(signal);
+        EXPECT_EQ(r.exit_code, 0) << strsignal(signal) << "\n" << r.err;
+        EXPECT_EQ(r.err, "plenar-host: stopped while reading the inputs\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(PlenarHostRuns, RuntimeFailuresExitOneAndStillEndWithASummary)
 {
     temp_dir dir;
@@ -166,6 +232,25 @@ TEST(PlenarHostRuns, RuntimeFailuresExitOneAndStillEndWithASummary)
         EXPECT_EQ(lines.back()["ok"], false);
         EXPECT_NE(lines.back()["error"].asString().find(c.error), std::string::npos) << c.name;
     }
+}
+
+// A plug-in cut short (an interrupted copy) is refused with its path and
+// the reason; the system loader never gets to fault on it.
+TEST(PlenarHostRuns, ATruncatedPlugInIsRefusedNotCrashedOn)
+{
+    temp_dir dir;
+    const std::string whole = ReadFile(StageRoot() + "/lib/plenar/plenar_anpr.so");
+    ASSERT_GT(whole.size(), 4096u);
+    const std::string plugin = dir.write("plenar_anpr.so", whole.substr(0, whole.size() * 3 / 5));
+    const std::string pipeline = dir.write(
+        "pipeline.json", "{\"units\": [{\"name\": \"cam\", \"bundle\": \"" + plugin + "\", \"type\": \"anpr\"}]}");
+    const process_result r = RunHost({"--log-level", "0", pipeline});
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(plugin + ": not a shared library for this machine: truncated"), std::string::npos) << r.err;
+    const auto lines = ParseJsonLines(r.out, nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["ok"], false);
 }
 
 TEST(PlenarHostRuns, LogLinesGoToTheLogFileUpToTheLevel)

@@ -1,6 +1,7 @@
 #include "plenar_host/pipeline_description.h"
 
 #include "plenar_host/description_error.h"
+#include "plenar_host/description_text.h"
 
 #include <json/json.h>
 
@@ -8,12 +9,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace plenar_host {
 
@@ -22,18 +26,15 @@ namespace {
 // Turns jsoncpp values back into places in the text.
 class description_reader {
 public:
-    description_reader(std::string_view text, const std::string& origin) : mText(text), mOrigin(origin) {}
+    description_reader(std::string_view text, const std::string& origin) : mLines(text), mOrigin(origin) {}
 
     [[noreturn]] void fail(const Json::Value& at, const std::string& reason) const
     {
         throw description_error(mOrigin, lineOf(at), reason);
     }
 
-    int lineOf(const Json::Value& value) const
-    {
-        const std::size_t offset = std::min<std::size_t>(static_cast<std::size_t>(value.getOffsetStart()), mText.size());
-        return 1 + static_cast<int>(std::count(mText.begin(), mText.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-    }
+    int lineOf(const Json::Value& value) const { return lineAt(static_cast<std::size_t>(value.getOffsetStart())); }
+    int lineAt(std::size_t offset) const { return mLines.lineAt(offset); }
 
     // Refuses keys outside `allowed`: a misspelt key would otherwise be
     // ignored silently.
@@ -97,7 +98,7 @@ public:
     }
 
 private:
-    std::string_view mText;
+    const line_table mLines;
     const std::string& mOrigin;
 };
 
@@ -131,7 +132,11 @@ std::string Compact(const Json::Value& value)
     return Json::writeString(writer, value);
 }
 
-void ReadUnits(const description_reader& r, const Json::Value& root, pipeline_description& d)
+// The names of the units read so far; looked up for every unit, link and
+// output, so a set rather than a walk over the units.
+using unit_names = std::set<std::string, std::less<>>;
+
+void ReadUnits(const description_reader& r, const Json::Value& root, pipeline_description& d, unit_names& names)
 {
     const Json::Value& units = r.array(root, "units", true);
     if (units.empty())
@@ -147,9 +152,9 @@ void ReadUnits(const description_reader& r, const Json::Value& root, pipeline_de
         unit.node = r.text(u, "node", "a unit", false);
         if (unit.bundle.empty() == unit.node.empty())
             r.fail(u, "unit \"" + unit.name + "\" needs exactly one of \"bundle\" and \"node\"");
-        if (d.find(unit.name) != nullptr)
+        if (names.count(unit.name) != 0)
             r.fail(u["name"], "unit name \"" + unit.name + "\" is used twice");
-        if (!unit.node.empty() && d.find(unit.node) == nullptr)
+        if (!unit.node.empty() && names.count(unit.node) == 0)
             r.fail(u["node"], "node \"" + unit.node + "\" is not a unit described before \"" + unit.name + "\"");
         if (!u.isMember("conf"))
             unit.conf = "{}";
@@ -159,50 +164,83 @@ void ReadUnits(const description_reader& r, const Json::Value& root, pipeline_de
             unit.conf = Compact(u["conf"]);
         else
             r.fail(u["conf"], "\"conf\" of unit \"" + unit.name + "\" must be a text or an object");
+        names.insert(unit.name);
         d.units.push_back(std::move(unit));
     }
 }
 
-// Rejects a link that closes a cycle: producers must be stoppable before
-// their consumers.
-bool Reaches(const std::multimap<std::string, std::string>& edges, const std::string& from, const std::string& to)
+// Whether the first `count` links leave the units free of cycles: producers
+// must be stoppable before their consumers. Kahn's order, in time linear in
+// the links.
+bool Acyclic(const std::vector<link_description>& links, std::size_t count)
 {
-    std::vector<std::string> open{from};
-    std::set<std::string> seen;
-    while (!open.empty()) {
-        const std::string at = open.back();
-        open.pop_back();
-        if (at == to)
-            return true;
-        if (!seen.insert(at).second)
-            continue;
-        const auto [first, last] = edges.equal_range(at);
-        for (auto it = first; it != last; ++it)
-            open.push_back(it->second);
+    std::unordered_map<std::string_view, std::vector<std::string_view>> consumers;
+    std::unordered_map<std::string_view, std::size_t> producers; // links into each unit
+    for (std::size_t i = 0; i < count; ++i) {
+        consumers[links[i].from].push_back(links[i].to);
+        ++producers[links[i].to];
+        producers.try_emplace(links[i].from, 0);
     }
-    return false;
+    std::vector<std::string_view> free;
+    for (const auto& [unit, n] : producers) {
+        if (n == 0)
+            free.push_back(unit);
+    }
+    std::size_t ordered = 0;
+    while (!free.empty()) {
+        const std::string_view unit = free.back();
+        free.pop_back();
+        ++ordered;
+        for (const std::string_view consumer : consumers[unit]) {
+            if (--producers[consumer] == 0)
+                free.push_back(consumer);
+        }
+    }
+    return ordered == producers.size();
 }
 
-void ReadLinks(const description_reader& r, const Json::Value& root, pipeline_description& d)
+// Each link is first checked on its own (names, repeats); the first link
+// that closes a cycle is then found by halving, so that a long list of
+// links costs n log n rather than a search of the graph per link. Faults
+// are reported in text order either way.
+void ReadLinks(const description_reader& r, const Json::Value& root, const unit_names& names,
+               pipeline_description& d)
 {
-    std::multimap<std::string, std::string> edges;
+    std::set<std::pair<std::string, std::string>> given;
+    std::vector<const Json::Value*> places;
+    std::exception_ptr fault; // the first link refused on its own
     for (const Json::Value& l : r.array(root, "links", false)) {
-        r.requireObject(l, "a link");
-        r.onlyKeys(l, "a link", {"from", "to"});
-        link_description link{r.text(l, "from", "a link"), r.text(l, "to", "a link"), r.lineOf(l)};
-        for (const char* key : {"from", "to"}) {
-            const std::string& name = std::strcmp(key, "from") == 0 ? link.from : link.to;
-            if (d.find(name) == nullptr)
-                r.fail(l[key], "link names unknown unit \"" + name + "\"");
+        try {
+            r.requireObject(l, "a link");
+            r.onlyKeys(l, "a link", {"from", "to"});
+            link_description link{r.text(l, "from", "a link"), r.text(l, "to", "a link"), r.lineOf(l)};
+            for (const char* key : {"from", "to"}) {
+                const std::string& name = std::strcmp(key, "from") == 0 ? link.from : link.to;
+                if (names.count(name) == 0)
+                    r.fail(l[key], "link names unknown unit \"" + name + "\"");
+            }
+            if (link.from == link.to)
+                r.fail(l, "link from \"" + link.from + "\" to \"" + link.to + "\" closes a cycle");
+            if (!given.emplace(link.from, link.to).second)
+                r.fail(l, "link from \"" + link.from + "\" to \"" + link.to + "\" is given twice");
+            places.push_back(&l);
+            d.links.push_back(std::move(link));
+        } catch (const description_error&) {
+            fault = std::current_exception();
+            break;
         }
-        if (link.from == link.to || Reaches(edges, link.to, link.from))
-            r.fail(l, "link from \"" + link.from + "\" to \"" + link.to + "\" closes a cycle");
-        const auto [first, last] = edges.equal_range(link.from);
-        if (std::any_of(first, last, [&](const auto& e) { return e.second == link.to; }))
-            r.fail(l, "link from \"" + link.from + "\" to \"" + link.to + "\" is given twice");
-        edges.emplace(link.from, link.to);
-        d.links.push_back(std::move(link));
     }
+    if (!Acyclic(d.links, d.links.size())) {
+        std::size_t acyclic = 0, cyclic = d.links.size(); // lengths of prefixes known to be so
+        while (cyclic - acyclic > 1) {
+            const std::size_t mid = acyclic + (cyclic - acyclic) / 2;
+            (Acyclic(d.links, mid) ? acyclic : cyclic) = mid;
+        }
+        const link_description& closing = d.links[cyclic - 1];
+        r.fail(*places[cyclic - 1], "link from \"" + closing.from + "\" to \"" + closing.to + "\" closes a cycle");
+    }
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 void ReadSource(const description_reader& r, const Json::Value& root, pipeline_description& d)
@@ -241,7 +279,7 @@ void ReadSource(const description_reader& r, const Json::Value& root, pipeline_d
     }
 }
 
-void ReadRest(const description_reader& r, const Json::Value& root, pipeline_description& d)
+void ReadRest(const description_reader& r, const Json::Value& root, const unit_names& names, pipeline_description& d)
 {
     for (const Json::Value& a : r.array(root, "alarms", false)) {
         r.requireObject(a, "an alarm");
@@ -255,10 +293,11 @@ void ReadRest(const description_reader& r, const Json::Value& root, pipeline_des
         r.onlyKeys(s, "\"stats\"", {"period_ms"});
         d.stats_period = std::chrono::milliseconds(r.number(s, "period_ms", "\"stats\"", 0, kMaxMillis, 0));
     }
+    std::set<std::string> outputs;
     for (const Json::Value& o : r.array(root, "outputs", false)) {
-        if (!o.isString() || d.find(o.asString()) == nullptr)
+        if (!o.isString() || names.count(o.asString()) == 0)
             r.fail(o, "\"outputs\" must name described units");
-        if (std::find(d.outputs.begin(), d.outputs.end(), o.asString()) == d.outputs.end())
+        if (outputs.insert(o.asString()).second)
             d.outputs.push_back(o.asString());
     }
 }
@@ -276,26 +315,42 @@ const unit_description* pipeline_description::find(std::string_view name) const
 
 pipeline_description ParsePipeline(std::string_view text, const std::string& origin)
 {
+    // Places are offsets into the text the parser is given: the mark goes
+    // before it, not inside it.
+    text = WithoutByteOrderMark(text);
+    const description_reader r(text, origin);
+    // Nesting is bounded here, with the place named, before the parser's
+    // own recursion meets it.
+    if (const auto deep = TooDeepAt(text))
+        throw description_error(origin, r.lineAt(*deep),
+                                "nested more than " + std::to_string(kMaxDescriptionDepth) + " levels deep");
+
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     builder["rejectDupKeys"] = true;
     builder["failIfExtra"] = true;
     builder["collectComments"] = false;
+    builder["skipBom"] = false;
+    builder["stackLimit"] = kMaxDescriptionDepth + 2; // above the bound checked above, root included
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
-        ThrowSyntax(origin, errors);
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+            ThrowSyntax(origin, errors);
+    } catch (const Json::Exception& e) {
+        throw description_error(origin, 0, std::string("not valid JSON: ") + e.what());
+    }
 
-    const description_reader r(text, origin);
     r.requireObject(root, "a pipeline description");
     r.onlyKeys(root, "the description", {"units", "links", "source", "alarms", "stats", "outputs"});
     pipeline_description d;
     d.origin = origin;
-    ReadUnits(r, root, d);
-    ReadLinks(r, root, d);
+    unit_names names;
+    ReadUnits(r, root, d, names);
+    ReadLinks(r, root, names, d);
     ReadSource(r, root, d);
-    ReadRest(r, root, d);
+    ReadRest(r, root, names, d);
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,143 @@ TEST(PipelineDescription, RefusesFaultsWithTheLineAndTheReason)
             EXPECT_EQ(std::string(e.what()).rfind("bad.json:" + std::to_string(r.line) + ": ", 0), 0u) << e.what();
         }
     }
+}
+
+// Many elements, laid out every way a writer might: one per line, several on
+// a line, split over lines, with comments, CRLF line ends and a byte-order
+// mark. Each element's line is where its opening brace stands.
+TEST(PipelineDescription, ElementsKnowTheirLines)
+{
+    struct layout {
+        const char* what;
+        const char* mark;
+        const char* eol;
+    };
+    for (const layout& l : {layout{"plain", "", "\n"}, layout{"crlf", "", "\r\n"},
+                            layout{"byte-order mark", "\xEF\xBB\xBF", "\n"}}) {
+        SCOPED_TRACE(l.what);
+        std::string text = std::string(l.mark) + "{" + l.eol + "\"units\": [";
+        int line = 2;
+        std::vector<int> units, links, alarms;
+        auto newline = [&] {
+            text += l.eol;
+            ++line;
+        };
+        for (int i = 0; i < 300; ++i) {
+            if (i % 3 == 0)
+                newline();
+            if (i % 7 == 0) {
+                text += "// unit " + std::to_string(i);
+                newline();
+            }
+            text += i == 0 ? "" : ",";
+            units.push_back(line);
+            text += "{\"name\": \"u" + std::to_string(i) + "\",";
+            if (i % 5 == 0)
+                newline();
+            text += "\"bundle\": \"b\", \"type\": \"t\"}";
+        }
+        text += "],";
+        newline();
+        text += "\"links\": [";
+        for (int i = 1; i < 300; ++i) {
+            if (i % 2 == 0)
+                newline();
+            links.push_back(line);
+            text += std::string(i == 1 ? "" : ",") + "{\"from\": \"u" + std::to_string(i - 1) + "\", \"to\": \"u" +
+                    std::to_string(i) + "\"}";
+        }
+        text += "], /* alarms\n follow */";
+        ++line; // the comment's own line break
+        text += "\"alarms\": [";
+        for (int i = 0; i < 300; ++i) {
+            newline();
+            alarms.push_back(line);
+            text += std::string(i == 0 ? "" : ",") + "{\"text\": \"a" + std::to_string(i) + "\", \"at_ms\": " +
+                    std::to_string(i) + "}";
+        }
+        text += "]}";
+
+        const auto d = ParsePipeline(text, "many.json");
+        ASSERT_EQ(d.units.size(), units.size());
+        ASSERT_EQ(d.links.size(), links.size());
+        ASSERT_EQ(d.alarms.size(), alarms.size());
+        for (std::size_t i = 0; i < units.size(); ++i)
+            EXPECT_EQ(d.units[i].line, units[i]) << "unit " << i;
+        for (std::size_t i = 0; i < links.size(); ++i)
+            EXPECT_EQ(d.links[i].line, links[i]) << "link " << i;
+        for (std::size_t i = 0; i < alarms.size(); ++i)
+            EXPECT_EQ(d.alarms[i].line, alarms[i]) << "alarm " << i;
+    }
+}
+
+// Links are refused in text order, whatever the fault: a cycle closed early
+// in a long chain is named before a later fault, and a fault before the
+// cycle is named instead of it.
+TEST(PipelineDescription, LinkFaultsComeInTextOrder)
+{
+    auto chain = [](int n, const std::string& extra) {
+        std::string text = "{\"units\": [";
+        for (int i = 0; i < n; ++i)
+            text += std::string(i == 0 ? "" : ",") + "{\"name\": \"u" + std::to_string(i) + "\", \"bundle\": \"b\", \"type\": \"t\"}";
+        text += "],\n\"links\": [";
+        for (int i = 1; i < n; ++i)
+            text += "{\"from\": \"u" + std::to_string(i - 1) + "\", \"to\": \"u" + std::to_string(i) + "\"},\n";
+        return text + extra + "]}";
+    };
+    struct row {
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const row rows[] = {
+        // 50 links on lines 2..51, then the cycle on 52, then an unknown unit on 53
+        {chain(51, "{\"from\": \"u50\", \"to\": \"u7\"},\n{\"from\": \"u1\", \"to\": \"zz\"}"), 52,
+         "link from \"u50\" to \"u7\" closes a cycle"},
+        {chain(51, "{\"from\": \"u1\", \"to\": \"zz\"},\n{\"from\": \"u50\", \"to\": \"u7\"}"), 52,
+         "unknown unit \"zz\""},
+        {chain(51, "{\"from\": \"u3\", \"to\": \"u40\"},\n{\"from\": \"u40\", \"to\": \"u3\"}"), 53,
+         "link from \"u40\" to \"u3\" closes a cycle"},
+        {chain(51, "{\"from\": \"u3\", \"to\": \"u4\"},\n{\"from\": \"u40\", \"to\": \"u3\"}"), 52,
+         "link from \"u3\" to \"u4\" is given twice"},
+    };
+    for (const auto& r : rows) {
+        try {
+            ParsePipeline(r.text, "links.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const description_error& e) {
+            EXPECT_EQ(e.line(), r.line) << e.what();
+            EXPECT_NE(e.reason().find(r.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Nesting is bounded with the place named, before the parser's own limit
+// (which names neither file nor line) is met; brackets in texts and
+// comments are not nesting.
+TEST(PipelineDescription, DeepNestingIsRefusedAtItsLine)
+{
+    // The arrays open levels 5 and up: root, "units", the unit, its conf.
+    auto nested = [](int levels) {
+        return "{\"units\": [\n{\"name\": \"a\", \"bundle\": \"b\", \"type\": \"t\",\n \"conf\": {\"x\": " +
+               std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']') +
+               "}}]}";
+    };
+    EXPECT_NO_THROW(ParsePipeline(nested(996), "deep.json"));
+    for (int levels : {997, 5000}) {
+        try {
+            ParsePipeline(nested(levels), "deep.json");
+            ADD_FAILURE() << "accepted " << levels;
+        } catch (const description_error& e) {
+            EXPECT_EQ(std::string(e.what()), "deep.json:3: nested more than 1000 levels deep");
+        }
+    }
+    const std::string brackets(3000, '[');
+    const auto d = ParsePipeline("{\"units\": [{\"name\": \"" + brackets +
+                                     "\", \"bundle\": \"b\", \"type\": \"t\"}] // " + brackets + "\n /* " + brackets +
+                                     " */}",
+                                 "texts.json");
+    EXPECT_EQ(d.units.at(0).name, brackets);
 }
 
 TEST(PipelineDescription, LoadsFilesAndNamesAnUnreadableOne)

@@ -188,6 +188,9 @@ bool ParseScript(std::string_view text, const std::string& origin, plate_script&
     builder.settings_["stackLimit"] = 16;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
 
+    // A byte-order mark some editors put first is no part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     plate_script script;
     size_t number = 0;
     while (!text.empty()) {
