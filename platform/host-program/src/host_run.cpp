@@ -1,9 +1,11 @@
 #include "host_run.h"
 
+#include "analysis_log.h"
 #include "event_lines.h"
 #include "event_writer.h"
 #include "json_line.h"
 #include "program_options.h"
+#include "unit_report.h"
 #include "plenar_host/identity.h"
 #include "plenar_host/pipeline.h"
 #include "tarvo/anpr_scene_producer_like.h"
@@ -194,8 +196,8 @@ wait_outcome Wait(plenar_host::pipeline& p, const line_output& output, const eve
 }
 
 void WriteSummary(line_output& output, const run_result& result, const std::string& endedBy,
-                  const plenar_host::media_counters& media, const event_counts& counts, std::uint64_t statsLines,
-                  steady::duration took)
+                  const plenar_host::media_counters& media, const std::vector<unit_report>& units,
+                  const event_counts& counts, std::uint64_t statsLines, steady::duration took)
 {
     const std::uint64_t now = NowUs();
     json_line line;
@@ -203,11 +205,14 @@ void WriteSummary(line_output& output, const run_result& result, const std::stri
     line.field("ok", result.exit_code == kExitOk).field("ended_by", endedBy);
     if (!result.error.empty())
         line.field("error", result.error);
+    if (!result.warning.empty())
+        line.field("warning", result.warning);
     line.field("frames", media.delivered)
         .field("scenes", counts.scenes.load())
         .field("tracks", counts.tracks.load())
         .field("final_tracks", counts.final_tracks.load())
         .field("stats", statsLines);
+    WriteUnitReports(line, units);
     line.key("duration_s").real(std::chrono::duration<double>(took).count(), 6);
     output.write(line.finish());
 }
@@ -217,6 +222,7 @@ struct run_state {
     event_counts counts;
     std::atomic<std::uint64_t> stats_lines{0};
     std::vector<std::unique_ptr<event_writer>> writers;
+    analysis_log analyses; // from before the units exist until the run ends
 };
 
 } // namespace
@@ -235,6 +241,7 @@ run_result RunPipeline(const plenar_host::pipeline_description& description, lin
     run_result result;
     std::string endedBy = "error";
     plenar_host::media_counters media;
+    std::vector<plenar_host::media_channel_report> channels;
     // Made before the pipeline: the units emit into them until they are
     // destroyed with it.
     auto state = std::make_unique<run_state>();
@@ -268,11 +275,24 @@ run_result RunPipeline(const plenar_host::pipeline_description& description, lin
         }
         p.teardown();
         media = p.media().counters();
+        channels = p.media().channels();
         result.units_left_running = !p.stuck().empty();
     }
-    if (result.exit_code == kExitOk && output.failed())
-        result = {kExitFailure, output.error()};
-    WriteSummary(output, result, endedBy, media, state->counts, state->stats_lines.load(), steady::now() - startedAt);
+    // Field by field: whether units were left running still holds.
+    if (result.exit_code == kExitOk && output.failed()) {
+        result.exit_code = kExitFailure;
+        result.error = output.error();
+    }
+    const std::vector<unit_report> units = UnitReports(description, channels, state->analyses.byThread());
+    report_verdict verdict = Judge(units);
+    // A run that failed already keeps its first cause.
+    if (result.exit_code == kExitOk && !verdict.error.empty()) {
+        result.exit_code = kExitFailure;
+        result.error = std::move(verdict.error);
+    }
+    result.warning = std::move(verdict.warning);
+    WriteSummary(output, result, endedBy, media, units, state->counts, state->stats_lines.load(),
+                 steady::now() - startedAt);
     // A unit that did not stop may still emit into the writers (and through
     // them into the output): they are left to the end of the process.
     if (result.units_left_running)

@@ -10,7 +10,11 @@
 //      SIGINT or SIGTERM arrives, a unit reports a failure or the output
 //      cannot be written;
 //   5. stop and tear the pipeline down (one last statistics collection);
-//   6. write the summary line.
+//   6. judge what each unit made of its video (unit_report.h): a unit none
+//      of whose frames could be delivered, or none of whose analyses gave a
+//      result while some failed, fails the run; lesser failures are a
+//      warning;
+//   7. write the summary line.
 //
 // The caller blocks SIGINT and SIGTERM in every thread before any thread is
 // started (BlockStopSignals) so that the run takes them with sigtimedwait on
@@ -37,6 +41,7 @@ struct run_settings {
 struct run_result {
     int exit_code = 0;   // kExitOk or kExitFailure
     std::string error;   // why the run failed; empty when it did not
+    std::string warning; // what failed in a run that still succeeded
     // A unit did not stop and was left running: it may still write into the
     // output, so the caller ends the process without destroying it.
     bool units_left_running = false;

@@ -106,6 +106,8 @@ int Run(const program_options& options)
     }
     if (result.exit_code != kExitOk)
         return Fail(result.exit_code, result.error);
+    if (!result.warning.empty())
+        std::cerr << "plenar-host: warning: " << result.warning << '\n';
     return kExitOk;
 }
 

@@ -253,6 +253,48 @@ TEST(PlenarHostRuns, ATruncatedPlugInIsRefusedNotCrashedOn)
     EXPECT_EQ(lines.back()["ok"], false);
 }
 
+// A recogniser that fails every time: the stream runs to its end, yet
+// nothing in it worked, and the run must say so and name what failed.
+TEST(PlenarHostRuns, ARunInWhichNothingWorkedFailsNamingWhatFailed)
+{
+    temp_dir dir;
+    const std::string pipeline = EditedDefault(dir, [](Json::Value& root) {
+        root["source"]["fps"] = 50;
+        root["source"]["frames"] = 75;
+        root["source"]["ts_step"] = 40000; // the script's time, at twice the speed
+    });
+    const struct {
+        const char* fault;
+        const char* error;
+        const char* failed;
+    } cases[] = {
+        {"RaskImageCreate", "unit \"cam\": no frame could be delivered: 75 of 75 frames could not be built", "allocBuffer"},
+        {"RaskprincProcess", "unit \"cam\": no analysis gave a result: ", "RaskprincProcess"},
+        {"RaskensGet", "unit \"cam\": no analysis gave a result: ", "RaskensGet"},
+        {"RaskresFetchinfo", "unit \"cam\": no analysis gave a result: ", "RaskresFetchinfo"},
+    };
+    for (const auto& c : cases) {
+        const process_result r =
+            RunProcess({HostProgram(), "--log-level", "0", pipeline}, kRunTimeout, {std::string("RASK_FAIL=") + c.fault});
+        EXPECT_EQ(r.exit_code, 1) << c.fault << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("plenar-host: ") + c.error), std::string::npos) << c.fault << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("(") + c.failed + " "), std::string::npos) << c.fault << "\n" << r.err;
+        const auto lines = ParseJsonLines(r.out, nullptr);
+        ASSERT_FALSE(lines.empty()) << c.fault;
+        const Json::Value& summary = lines.back();
+        EXPECT_EQ(summary["ok"], false) << c.fault;
+        EXPECT_EQ(summary["ended_by"], "end-of-stream") << c.fault;
+        EXPECT_NE(summary["error"].asString().find(c.error), std::string::npos) << c.fault << ": " << summary;
+        ASSERT_EQ(summary["units"].size(), 1u) << c.fault << ": " << summary;
+        const Json::Value& unit = summary["units"][0];
+        EXPECT_EQ(unit["unit"], "cam");
+        EXPECT_EQ(unit["offered"], 75) << c.fault;
+        EXPECT_GT(unit["failed"].asUInt64(), 0u) << c.fault;
+        EXPECT_EQ(unit["failures"][c.failed], unit["failed"]) << c.fault << ": " << unit;
+        EXPECT_EQ(summary["tracks"], 0) << c.fault;
+    }
+}
+
 TEST(PlenarHostRuns, LogLinesGoToTheLogFileUpToTheLevel)
 {
     temp_dir dir;
@@ -299,6 +341,15 @@ TEST(PlenarHostRuns, TheDefaultPipelineListsTheScriptedVehicles)
     EXPECT_EQ(summary["scenes"].asUInt64(), scenes.size());
     EXPECT_EQ(summary["stats"].asUInt64(), OfType(lines, "stats").size());
     EXPECT_EQ(OfType(lines, "summary").size(), 1u);
+    EXPECT_FALSE(summary.isMember("warning")) << summary;
+    ASSERT_EQ(summary["units"].size(), 1u) << summary;
+    EXPECT_EQ(summary["units"][0]["unit"], "cam");
+    EXPECT_EQ(summary["units"][0]["offered"], 200);
+    EXPECT_EQ(summary["units"][0]["delivered"], 200);
+    EXPECT_GT(summary["units"][0]["analysed"].asUInt64(), 0u);
+    EXPECT_EQ(summary["units"][0]["failed"], 0);
+    EXPECT_EQ(summary["units"][0]["failures"], Json::Value(Json::objectValue));
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 
     // Each vehicle: one report when its track starts, one when it ends.
     const std::map<std::string, std::pair<std::string, std::string>> expected = {

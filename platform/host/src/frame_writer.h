@@ -22,8 +22,10 @@ struct frame_spec {
 };
 
 // One reference to the new frame, or null when the factory or the builder
-// refused a step (logged at level 2 with the step). Never throws.
+// refused a step (logged at level 2 with the step, whose name goes to
+// `*refused` when given: "frame factory", "setupLuma", "allocBuffer",
+// "build", ...). Never throws.
 Tarvo::blob_like* WriteFrame(Tarvo::video_frame_factory_like& factory, const frame_spec& spec,
-                             frame_generator& generator) noexcept;
+                             frame_generator& generator, const char** refused = nullptr) noexcept;
 
 } // namespace plenar_host

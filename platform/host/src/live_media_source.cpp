@@ -52,8 +52,13 @@ constexpr Tarvo::Support::face_entry<live_media_source> kSourceFaces[] = {
 // --- source_core ------------------------------------------------------------
 
 source_core::source_core(std::shared_ptr<media_server_state> server, Tarvo::video_frame_factory_like* factory,
-                         media_source_options options, unsigned serial, Tarvo::like* identity)
-    : mServer(std::move(server)), mFactory(factory), mOptions(std::move(options)), mSerial(serial), mIdentity(identity)
+                         media_source_options options, unsigned serial, std::string channel, Tarvo::like* identity)
+    : mServer(std::move(server)),
+      mFactory(factory),
+      mOptions(std::move(options)),
+      mSerial(serial),
+      mChannel(std::move(channel)),
+      mIdentity(identity)
 {
 }
 
@@ -157,13 +162,13 @@ void source_core::run() noexcept
     if (mOptions.startup_fail_reason) {
         if (auto* handler = handlerFor(mOptions.startup_notice)) {
             handler->onMediaStartupFail(mIdentity, *mOptions.startup_fail_reason);
-            mServer->count(&media_counters::startup_failed);
+            mServer->count(&media_counters::startup_failed, mChannel);
         }
         return; // no other notice follows a start-up failure
     }
     if (auto* handler = handlerFor(mOptions.startup_notice)) {
         handler->onMediaStartupDone(mIdentity);
-        mServer->count(&media_counters::started);
+        mServer->count(&media_counters::started, mChannel);
     }
 
     const std::uint64_t firstTs = mOptions.start_ts != 0 ? mOptions.start_ts : NowMicros();
@@ -186,7 +191,7 @@ void source_core::run() noexcept
         const bool hangUpNow = why == wake::hang_up || (mOptions.hang_up_after && index >= *mOptions.hang_up_after);
         const bool atEnd = mOptions.frames != 0 && index >= mOptions.frames;
         if (atEnd)
-            mServer->count(&media_counters::ended);
+            mServer->count(&media_counters::ended, mChannel);
         if (hangUpNow || (atEnd && mOptions.at_end == end_of_stream::hang_up)) {
             if (!hangUp())
                 return;
@@ -216,7 +221,7 @@ bool source_core::hangUp()
     if (!shutdownFirst) {
         if (auto* handler = handlerFor(mOptions.hang_up_notice)) {
             handler->onMediaHangUp(mIdentity);
-            mServer->count(&media_counters::hung_up);
+            mServer->count(&media_counters::hung_up, mChannel);
         }
     }
     return waitShutdownRequest();
@@ -228,49 +233,52 @@ void source_core::sendShutdown()
         return;
     if (auto* handler = handlerFor(mOptions.shutdown_notice)) {
         handler->onMediaShutdown(mIdentity);
-        mServer->count(&media_counters::shut_down);
+        mServer->count(&media_counters::shut_down, mChannel);
     }
 }
 
 void source_core::deliver(std::uint64_t index, std::uint64_t ts)
 {
-    mServer->count(&media_counters::offered);
+    mServer->count(&media_counters::offered, mChannel);
     Tarvo::media_consumer_like* consumer = nullptr;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         consumer = mConsumer;
     }
     if (consumer == nullptr) {
-        mServer->count(&media_counters::refused);
+        mServer->count(&media_counters::refused, mChannel);
         return;
     }
 
     char ref[48];
     std::snprintf(ref, sizeof ref, "src%u/%llu", mSerial, static_cast<unsigned long long>(index));
     frame_generator& generator = mOptions.generator ? *mOptions.generator : gPattern;
+    const char* refusedStep = nullptr;
     Tarvo::blob_like* frame =
-        WriteFrame(*mFactory, {mOptions.kind, mOptions.width, mOptions.height, index, ts, ref}, generator);
-    Tarvo::blob_like* list = frame != nullptr ? Tarvo::Support::BlobListCreate(ts, frame, nullptr, nullptr) : nullptr;
-    if (frame != nullptr)
-        frame->release(); // the list holds its own reference
+        WriteFrame(*mFactory, {mOptions.kind, mOptions.width, mOptions.height, index, ts, ref}, generator, &refusedStep);
+    if (frame == nullptr) {
+        mServer->countUnbuilt(mChannel, refusedStep);
+        return;
+    }
+    Tarvo::blob_like* list = Tarvo::Support::BlobListCreate(ts, frame, nullptr, nullptr);
+    frame->release(); // the list holds its own reference
     if (list == nullptr) {
-        if (frame != nullptr)
-            TARVO_LOG(kLOG_WARNING, "fail: BlobListCreate (ts:%llu)", static_cast<unsigned long long>(ts));
-        mServer->count(&media_counters::refused);
+        TARVO_LOG(kLOG_WARNING, "fail: BlobListCreate (ts:%llu)", static_cast<unsigned long long>(ts));
+        mServer->count(&media_counters::refused, mChannel);
         return;
     }
     consumer->onMediaBlob(list);
     list->release();
-    mServer->count(&media_counters::delivered);
+    mServer->count(&media_counters::delivered, mChannel);
 }
 
 // --- live_media_source ------------------------------------------------------
 
 live_media_source::live_media_source(std::shared_ptr<media_server_state> server,
                                      Tarvo::video_frame_factory_like* factory, media_source_options options,
-                                     unsigned serial)
+                                     unsigned serial, std::string channel)
     : mServer(server),
-      mCore(std::make_shared<source_core>(std::move(server), factory, std::move(options), serial,
+      mCore(std::make_shared<source_core>(std::move(server), factory, std::move(options), serial, std::move(channel),
                                           static_cast<Tarvo::media_source_like*>(this)))
 {
 }
@@ -309,7 +317,7 @@ void live_media_source::startup(Tarvo::media_source_handler_like* handler)
         // one start-up notice, on this thread.
         TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
         handler->onMediaStartupFail(static_cast<Tarvo::media_source_like*>(this), -1);
-        mServer->count(&media_counters::startup_failed);
+        mServer->count(&media_counters::startup_failed, mCore->channel());
         return;
     }
     TARVO_LOG(kLOG_DEBUG, "done: startup (source:%u)", mCore->serial());
@@ -329,7 +337,7 @@ void live_media_source::destroy()
         else
             mThread.join();
     }
-    mServer->count(&media_counters::destroyed);
+    mServer->count(&media_counters::destroyed, mCore->channel());
     delete this;
 }
 

@@ -34,7 +34,7 @@ class media_server_state;
 class source_core {
 public:
     source_core(std::shared_ptr<media_server_state> server, Tarvo::video_frame_factory_like* factory,
-                media_source_options options, unsigned serial, Tarvo::like* identity);
+                media_source_options options, unsigned serial, std::string channel, Tarvo::like* identity);
     source_core(const source_core&) = delete;
     source_core& operator=(const source_core&) = delete;
     ~source_core();
@@ -52,6 +52,7 @@ public:
     void abandon();
 
     unsigned serial() const noexcept { return mSerial; }
+    const std::string& channel() const noexcept { return mChannel; }
 
 private:
     enum class wake { deadline, shutdown, hang_up, abandoned };
@@ -76,6 +77,7 @@ private:
     Tarvo::video_frame_factory_like* const mFactory;
     const media_source_options mOptions;
     const unsigned mSerial;
+    const std::string mChannel;   // counted under it too; "" for none
     Tarvo::like* const mIdentity; // passed in notices only, never called
 
     std::mutex mMutex;
@@ -91,7 +93,7 @@ private:
 class live_media_source final : public Tarvo::media_source_like, public Tarvo::live_media_source_like {
 public:
     live_media_source(std::shared_ptr<media_server_state> server, Tarvo::video_frame_factory_like* factory,
-                      media_source_options options, unsigned serial);
+                      media_source_options options, unsigned serial, std::string channel);
     live_media_source(const live_media_source&) = delete;
     live_media_source& operator=(const live_media_source&) = delete;
 

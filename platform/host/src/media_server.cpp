@@ -23,6 +23,30 @@ constexpr Tarvo::Support::face_entry<media_server> kMediaServerFaces[] = {
 
 } // namespace
 
+class media_server::channel_face final : public Tarvo::media_server_like {
+public:
+    channel_face(media_server& server, std::string name) : mServer(server), mName(std::move(name)) {}
+
+    const void* queryConstLike(const char* name) const override
+    {
+        return Tarvo::Support::QueryFaces(this, name, kFaces);
+    }
+    void* queryLike(const char* name) override { return Tarvo::Support::QueryFacesMutable(this, name, kFaces); }
+    Tarvo::media_source_like* createMediaSource(Tarvo::video_frame_factory_like* factory) override
+    {
+        return mServer.create(factory, mName);
+    }
+
+private:
+    static constexpr Tarvo::Support::face_entry<channel_face> kFaces[] = {
+        {"media_server_like", &Tarvo::Support::face_of<channel_face, Tarvo::media_server_like>},
+        {"like", &Tarvo::Support::face_of<channel_face, Tarvo::media_server_like>},
+    };
+
+    media_server& mServer;
+    const std::string mName;
+};
+
 media_server::media_server(media_source_options options)
     : mState(std::make_shared<media_server_state>(std::move(options)))
 {
@@ -42,6 +66,28 @@ void* media_server::queryLike(const char* name)
 
 Tarvo::media_source_like* media_server::createMediaSource(Tarvo::video_frame_factory_like* factory)
 {
+    return create(factory, {});
+}
+
+Tarvo::media_server_like* media_server::channel(const std::string& name)
+{
+    std::unique_ptr<channel_face>& face = mChannels[name];
+    if (!face)
+        face = std::make_unique<channel_face>(*this, name);
+    return face.get();
+}
+
+std::vector<media_channel_report> media_server::channels() const
+{
+    std::vector<media_channel_report> reports;
+    std::lock_guard<std::mutex> lock(mState->mutex);
+    for (const auto& [name, c] : mState->channels)
+        reports.push_back({name, c.counters, c.unbuilt_by, c.askers});
+    return reports;
+}
+
+Tarvo::media_source_like* media_server::create(Tarvo::video_frame_factory_like* factory, const std::string& channel)
+{
     if (factory == nullptr) {
         TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_PARAMS (factory)");
         return nullptr;
@@ -59,8 +105,13 @@ Tarvo::media_source_like* media_server::createMediaSource(Tarvo::video_frame_fac
             }
             options = mState->options;
             serial = mState->next_serial++;
+            if (!channel.empty()) {
+                auto& askers = mState->channels[channel].askers;
+                if (std::find(askers.begin(), askers.end(), std::this_thread::get_id()) == askers.end())
+                    askers.push_back(std::this_thread::get_id());
+            }
         }
-        auto* source = new live_media_source(mState, factory, std::move(options), serial);
+        auto* source = new live_media_source(mState, factory, std::move(options), serial, channel);
         {
             std::lock_guard<std::mutex> lock(mState->mutex);
             auto& sources = mState->sources;
@@ -68,7 +119,7 @@ Tarvo::media_source_like* media_server::createMediaSource(Tarvo::video_frame_fac
                           sources.end());
             sources.push_back(source->core());
         }
-        mState->count(&media_counters::created);
+        mState->count(&media_counters::created, channel);
         TARVO_LOG(kLOG_DEBUG, "done: createMediaSource (source:%u)", serial);
         return source;
     } catch (const std::exception& e) {

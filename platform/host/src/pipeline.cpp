@@ -135,7 +135,7 @@ void pipeline::linkUnits()
         if (rx == nullptr)
             continue;
         s.links = std::make_unique<link_set>();
-        s.links->add("media_server_like", &mMedia);
+        s.links->add("media_server_like", mMedia.channel(s.description->name));
         s.links->add("alarm_producer_like", &mAlarms);
         s.links->add("stats_collector_like", &mStats);
         for (const link_description& l : mDescription.links) {

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -306,6 +310,7 @@ TEST_F(MediaServer, RefusedCreationsAndRefusedFramesAreCounted)
     EXPECT_EQ(n.created, 2u);
     EXPECT_EQ(n.offered, 6u);
     EXPECT_EQ(n.refused, 6u);
+    EXPECT_EQ(n.unbuilt, 3u); // the factory's refusals, not the missing consumer's
     EXPECT_EQ(n.delivered, 0u);
     EXPECT_EQ(client.count("frame"), 0u);
 
@@ -317,6 +322,56 @@ TEST_F(MediaServer, RefusedCreationsAndRefusedFramesAreCounted)
     EXPECT_NE(again, nullptr);
     if (again != nullptr)
         again->destroy();
+}
+
+// Each unit gets its own channel of the one server: what its sources did is
+// counted under its name (and in the server's totals), with the step that
+// refused each frame not built and the thread that asked for the source.
+TEST_F(MediaServer, ChannelsCountTheirOwnSourcesAndWhatFailedToBuild)
+{
+    media_server server(Fast(3));
+    Tarvo::media_server_like* a = server.channel("a");
+    Tarvo::media_server_like* b = server.channel("b");
+    EXPECT_EQ(server.channel("a"), a);
+    EXPECT_EQ(a->queryLike("media_server_like"), static_cast<void*>(a));
+    EXPECT_EQ(a->createMediaSource(nullptr), nullptr);
+
+    test_frame_factory refusing;
+    refusing.refuseBuilders(true);
+    auto run = [](Tarvo::media_source_like* source) {
+        ASSERT_NE(source, nullptr);
+        media_client client;
+        client.attach(source);
+        ASSERT_TRUE(client.wait("hang-up"));
+        source->shutdown();
+        ASSERT_TRUE(client.wait("shutdown"));
+        source->destroy();
+    };
+    run(a->createMediaSource(&refusing));
+    std::thread other([&] { run(b->createMediaSource(&factory)); });
+    other.join();
+    run(server.createMediaSource(&factory)); // no channel: totals only
+
+    const auto reports = server.channels();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].name, "a");
+    EXPECT_EQ(reports[0].counters.created, 1u);
+    EXPECT_EQ(reports[0].counters.offered, 3u);
+    EXPECT_EQ(reports[0].counters.unbuilt, 3u);
+    EXPECT_EQ(reports[0].counters.delivered, 0u);
+    EXPECT_EQ(reports[0].unbuilt_by, (std::map<std::string, std::uint64_t>{{"frame factory", 3}}));
+    EXPECT_EQ(reports[0].askers, std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(reports[1].name, "b");
+    EXPECT_EQ(reports[1].counters.delivered, 3u);
+    EXPECT_EQ(reports[1].counters.unbuilt, 0u);
+    EXPECT_TRUE(reports[1].unbuilt_by.empty());
+    ASSERT_EQ(reports[1].askers.size(), 1u);
+    EXPECT_NE(reports[1].askers[0], std::this_thread::get_id());
+    const auto total = server.counters();
+    EXPECT_EQ(total.created, 3u);
+    EXPECT_EQ(total.offered, 9u);
+    EXPECT_EQ(total.delivered, 6u);
+    EXPECT_EQ(total.unbuilt, 3u);
 }
 
 TEST_F(MediaServer, OptionsApplyToSourcesCreatedAfterwards)

@@ -16,6 +16,7 @@ struct media_counters {
     std::uint64_t offered = 0;        // frames a source tried to deliver
     std::uint64_t delivered = 0;      // frames onMediaBlob returned from
     std::uint64_t refused = 0;        // frames the factory, a builder or the list refused, or with no consumer set
+    std::uint64_t unbuilt = 0;        // of those refused, frames the unit's factory or a builder refused
 };
 
 } // namespace plenar_host

@@ -25,11 +25,23 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace plenar_host {
 
 class media_server_state;
+
+// What the sources created through one channel did (media_server::channel).
+struct media_channel_report {
+    std::string name;
+    media_counters counters;
+    std::map<std::string, std::uint64_t> unbuilt_by; // frames not built, by the step refused
+    std::vector<std::thread::id> askers;             // threads that asked for the channel's sources
+};
 
 class media_server final : public Tarvo::media_server_like {
 public:
@@ -56,6 +68,15 @@ public:
     // Asks every running source to hang up now (a lost stream).
     void hangUpAll();
 
+    // A face of this server for one user (a unit), by name: its sources are
+    // the server's like any other and are counted under the name as well,
+    // with the thread that asked for each (a unit asks from its own worker).
+    // The same name gives the same face, which lives as long as the server.
+    // Control thread, before the face is handed out.
+    Tarvo::media_server_like* channel(const std::string& name);
+    // Every channel that created a source, by name.
+    std::vector<media_channel_report> channels() const;
+
     media_counters counters() const;
     // True once the counters satisfy `done`; false when the time-out passed.
     bool waitFor(bool (*done)(const media_counters&, std::uint64_t), std::uint64_t n,
@@ -68,7 +89,12 @@ public:
     bool waitAllDestroyed(std::chrono::milliseconds timeout) const;
 
 private:
+    class channel_face;
+
+    Tarvo::media_source_like* create(Tarvo::video_frame_factory_like* factory, const std::string& channel);
+
     std::shared_ptr<media_server_state> mState;
+    std::map<std::string, std::unique_ptr<channel_face>> mChannels; // changed by channel() only
 };
 
 } // namespace plenar_host

@@ -5,7 +5,8 @@
 //   build()  loads each deliverable once (bundle_loader), creates the units
 //            in description order (through their bundle or their node),
 //            links each unit that takes partners to a link set holding the
-//            host's media server ("media_server_like"), alarm producer
+//            host's media server ("media_server_like": its channel named
+//            after the unit, so each unit's frames are counted), alarm producer
 //            ("alarm_producer_like") and statistics collector
 //            ("stats_collector_like") followed by the transmit pads of the
 //            units linked to it, hands units that log alarms the host's
