@@ -132,6 +132,33 @@ TEST(WorkerQueues, StopWakesAWaitingWorker)
     EXPECT_EQ(popped.get().what, outcome::stopped);
 }
 
+// After its stop a worker may still have to wait for a peer's last word:
+// winding down, it is handed tasks and waits for them as if running.
+TEST(WorkerQueues, WindingDownServesAndWaitsWhateverTheStop)
+{
+    queues q;
+    q.push(1, item(7), 2);
+    EXPECT_EQ(q.pop(queues::clock::now()).what, outcome::stopped);
+    auto first = q.popWindingDown(queues::clock::now());
+    ASSERT_EQ(first.what, outcome::task);
+    EXPECT_EQ(**first.task, 7);
+    EXPECT_EQ(q.popWindingDown(queues::clock::now()).what, outcome::timed_out);
+
+    std::promise<void> atEntry;
+    q.setPopHook([&] { atEntry.set_value(); });
+    auto popped = std::async(std::launch::async, [&] { return q.popWindingDown(); });
+    atEntry.get_future().wait();
+    q.stop(); // wakes, but does not end the wind-down
+    q.push(0, item(8), 2);
+    ASSERT_EQ(popped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto got = popped.get();
+    q.setPopHook({});
+    if (got.what == outcome::woken) // the stop's wake-up came first
+        got = q.popWindingDown(queues::clock::now());
+    ASSERT_EQ(got.what, outcome::task);
+    EXPECT_EQ(**got.task, 8);
+}
+
 TEST(WorkerQueues, ProducersRacingOneWorkerLoseNothing)
 {
     worker_queues<int, 2> q;

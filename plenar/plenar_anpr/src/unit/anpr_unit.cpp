@@ -21,6 +21,7 @@
 // list has its own, and no lock is held while calling another unit or the
 // host.
 #include "unit_create.h"
+#include "unit_seams.h"
 
 #include "alarm_table.h"
 #include "media_state.h"
@@ -74,6 +75,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -163,6 +165,8 @@ public:
     bool link(Tarvo::set_like* pads) override;
     Tarvo::set_like* getTxPads() override;
 
+    friend void SetWorkerPopHook(Tarvo::unit_like* unit, std::function<void()> hook);
+
     // The identity handed to the host in every notice and result.
     Tarvo::like* self() noexcept { return static_cast<Tarvo::anpr_track_producer_like*>(this); }
 
@@ -182,7 +186,8 @@ private:
     ~anpr_unit();
 
     void doManyWork() noexcept;
-    void doOneWork(const std::optional<clock::time_point>& deadline);
+    void serve(task_queues::popped& next) noexcept;
+    bool mustWaitForSource();
     void openMediaSource();
     void retryMediaSourceLater(const char* function);
     bool putMediaNotice(std::uint32_t event) noexcept;
@@ -202,14 +207,14 @@ private:
     std::atomic<Tarvo::media_server_like*> media_server{nullptr};
     Tarvo::unit_handler_like* handler = nullptr; // set by startup before the worker starts
     std::atomic<Tarvo::alarm_log_like*> alarm_log{nullptr};
-    task_queues queues;
-    std::atomic<bool> running{false};
+    task_queues queues; // also decides whether the worker runs
     alarm_table alarms;                          // worker only
     unit_conf current_conf;                      // worker only once started
     std::unique_ptr<engine_like> plate_engine;   // worker only once started
     std::atomic<Tarvo::media_source_like*> media_source{nullptr};
     std::atomic<std::int32_t> media_state{kMediaNone};
     retry_schedule source_retry;                 // worker only
+    bool source_shutdown_asked = false;          // worker only, while winding down
 };
 
 // --- tasks -------------------------------------------------------------------
@@ -306,7 +311,7 @@ anpr_unit::~anpr_unit()
         // The host is to call shutdown (and wait for onUnitStopped) first.
         // If it did not, stop the worker the same way rather than wait for a
         // worker that is never told to stop; it still shuts its source down.
-        queues.changeAndWake([this] { running.store(false); });
+        queues.stop();
         worker.join();
         TARVO_LOG(kLOG_DEBUG, "done: join thread");
     } else {
@@ -459,13 +464,13 @@ void anpr_unit::startup(Tarvo::unit_handler_like* aHandler)
             status = kS_INVALID_OPERATION;
         } else {
             handler = aHandler;
-            running.store(true);
+            queues.start();
             try {
                 worker = std::thread(&anpr_unit::doManyWork, this);
                 TARVO_LOG(kLOG_DEBUG, "done");
                 return;
             } catch (const std::exception& e) {
-                running.store(false);
+                queues.stop();
                 TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
                 status = kS_FAILED;
             }
@@ -481,9 +486,9 @@ void anpr_unit::shutdown()
         TARVO_LOG(kLOG_WARNING, "fail: thread is not joinable");
         return;
     }
-    // Under the queue lock: a worker that has just found the queues empty
-    // and is about to wait cannot miss the request.
-    queues.changeAndWake([this] { running.store(false); });
+    // Decided under the queue lock: a worker that has just found the queues
+    // empty and is about to wait cannot miss the request.
+    queues.stop();
     TARVO_LOG(kLOG_DEBUG, "done");
 }
 
@@ -583,7 +588,7 @@ void anpr_unit::doManyWork() noexcept
 {
     TARVO_LOG(kLOG_DEBUG, "exec");
     handler->onUnitStarted(self());
-    while (running.exchange(true)) {
+    while (queues.running()) {
         if (media_source.load() == nullptr && source_retry.due(clock::now()))
             openMediaSource();
         // While there is no source, wait for work no longer than until the
@@ -591,51 +596,60 @@ void anpr_unit::doManyWork() noexcept
         std::optional<clock::time_point> deadline;
         if (media_source.load() == nullptr)
             deadline = source_retry.nextAttempt();
-        doOneWork(deadline);
+        task_queues::popped next = queues.pop(deadline);
+        if (next.what == task_queues::outcome::stopped)
+            break;
+        serve(next);
     }
-    // Teardown: a running source is asked to shut down, a starting or
-    // hung-up one is waited for; then tasks run until the source's last
-    // notice has released it.
-    if (media_source.load() != nullptr) {
-        bool waiting = true;
-        while (waiting) {
-            switch (media_state.load()) {
-            case kMediaRunning:
-                media_source.load()->shutdown();
-                waiting = false;
-                break;
-            case kMediaHungUp:
-            case kMediaStarting:
-                doOneWork(std::nullopt);
-                break;
-            default:
-                waiting = false;
-                break;
-            }
-        }
-        while (media_source.load() != nullptr)
-            doOneWork(std::nullopt);
+    // Winding down: the source's last notice still comes through the queues.
+    while (mustWaitForSource())
+    {
+        task_queues::popped next = queues.popWindingDown();
+        serve(next);
     }
     handler->onUnitStopped(self());
     TARVO_LOG(kLOG_DEBUG, "done");
 }
 
-void anpr_unit::doOneWork(const std::optional<clock::time_point>& deadline)
+// Teardown: a running source is asked to shut down, a starting or hung-up one
+// is waited for; then tasks run until the source's last notice has released
+// it. True while a notice is still to come.
+bool anpr_unit::mustWaitForSource()
 {
-    bool timedOut = false;
-    std::unique_ptr<task> t = queues.pop(deadline, timedOut);
-    if (!t) {
+    Tarvo::media_source_like* source = media_source.load();
+    if (source == nullptr)
+        return false;
+    if (!source_shutdown_asked) {
+        switch (media_state.load()) {
+        case kMediaRunning:
+            source->shutdown();
+            source_shutdown_asked = true;
+            break;
+        case kMediaHungUp:
+        case kMediaStarting:
+            break; // its state is still to change
+        default:
+            source_shutdown_asked = true; // only its release is waited for
+            break;
+        }
+    }
+    return true;
+}
+
+void anpr_unit::serve(task_queues::popped& next) noexcept
+{
+    if (!next.task) {
         // The end of a retry wait is expected; any other empty wake-up is not.
-        if (!timedOut)
-            TARVO_LOG(kLOG_ERROR, "fail: pop task");
+        if (next.what == task_queues::outcome::woken)
+            TARVO_LOG_AS("doOneWork", kLOG_ERROR, "fail: pop task");
         return;
     }
     try {
-        t->execute(*this);
+        (*next.task)->execute(*this);
     } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
+        TARVO_LOG_AS("doOneWork", kLOG_ERROR, "fail: exception <%s>", e.what());
     } catch (...) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", "unknown");
+        TARVO_LOG_AS("doOneWork", kLOG_ERROR, "fail: exception <%s>", "unknown");
     }
 }
 
@@ -842,6 +856,11 @@ void anpr_unit::doMediaWork(media_task& t)
 }
 
 // --- the factory -----------------------------------------------------------------
+
+void SetWorkerPopHook(Tarvo::unit_like* unit, std::function<void()> hook)
+{
+    static_cast<anpr_unit*>(unit)->queues.setPopHook(std::move(hook));
+}
 
 namespace {
 

@@ -1,5 +1,5 @@
-// task_queues: the three bounded queues of an ANPR unit, sharing one mutex
-// and one condition variable.
+// task_queues: the three bounded queues of an ANPR unit and whether its
+// worker runs, under one mutex (worker_queues).
 //
 //   action  setups (at most kActionBound tasks) and media-source notices
 //   alarm   alarms (at most kAlarmBound)
@@ -14,88 +14,83 @@
 // time sends at most three of them (start-up, hang-up, shutdown), so the
 // extra room is never used up and the queue stays bounded.
 //
-// Ownership: the queues own the waiting tasks; pop() hands one to the caller.
-// Tasks are destroyed outside the lock (a frame task releases its frame).
+// Stopping: the unit's shutdown stops the queues; pop() decides under the
+// queue lock and waits only while the worker runs and every queue is empty,
+// so a stop is never slept through. After the stop the worker winds down with
+// popWindingDown(): it still serves every queue and waits for work, because
+// the source's shutdown notice it waits for arrives through the action queue.
 //
-// Threads: any thread may push; one worker pops. The mutex is held only to
-// count, push and pop. Each push wakes the worker once, after unlocking.
+// Ownership: the queues own the waiting tasks; a pop hands one to the caller.
+// Refused and pushed-out tasks are destroyed outside the lock (a frame task
+// releases its frame).
+//
+// Threads: any thread may push and stop; one worker pops.
 #pragma once
 
 #include "unit_task.h"
 
-#include <chrono>
-#include <condition_variable>
+#include "tarvo/support/plenar/worker_queues.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 
 namespace Tarvo::Support::AnprUnit {
 
 class task_queues {
 public:
-    using clock = std::chrono::steady_clock;
+    using queues_type = worker_queues<std::unique_ptr<task>, 3>;
+    using clock = queues_type::clock;
+    using outcome = queues_type::outcome;
+    using popped = queues_type::popped;
 
     static constexpr std::uint8_t kActionBound = 4;
     static constexpr std::uint8_t kMediaNoticeRoom = 4;
     static constexpr std::uint8_t kAlarmBound = 2;
     static constexpr std::uint8_t kImageBound = 2;
 
-    task_queues() = default;
-    task_queues(const task_queues&) = delete;
-    task_queues& operator=(const task_queues&) = delete;
-    ~task_queues();
-
     // Each put appends `t` and wakes the worker, or, when its queue is full,
     // destroys `t` and answers false.
-    bool putSetup(std::unique_ptr<task> t);
-    bool putMediaNotice(std::unique_ptr<task> t);
-    bool putAlarm(std::unique_ptr<task> t);
+    bool putSetup(std::unique_ptr<task> t) { return !mQueues.push(kAction, std::move(t), kActionBound); }
+    bool putMediaNotice(std::unique_ptr<task> t)
+    {
+        return !mQueues.push(kAction, std::move(t), std::size_t{kActionBound} + kMediaNoticeRoom);
+    }
+    bool putAlarm(std::unique_ptr<task> t) { return !mQueues.push(kAlarm, std::move(t), kAlarmBound); }
 
     // Appends the frame task `t`; when the image queue was full, its oldest
     // task is taken out first and handed back for the caller to count and
     // destroy. Never refuses the new frame.
-    std::unique_ptr<task> putImage(std::unique_ptr<task> t);
-
-    // The head of the first non-empty queue (action, alarm, image). When all
-    // are empty, waits once - until `deadline` when one is given - and looks
-    // again; null when they are still empty. `timedOut` tells whether that
-    // wait ended at the deadline rather than by a wake-up.
-    std::unique_ptr<task> pop(const std::optional<clock::time_point>& deadline, bool& timedOut);
-
-    // Runs `change` under the queue lock, then wakes the worker: a worker
-    // that has just found every queue empty and is about to wait cannot miss
-    // what `change` did.
-    template <class Change>
-    void changeAndWake(Change&& change)
+    std::unique_ptr<task> putImage(std::unique_ptr<task> t)
     {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            change();
-        }
-        mCond.notify_all();
+        auto oldest = mQueues.pushDropOldest(kImage, std::move(t), kImageBound);
+        return oldest ? std::move(*oldest) : nullptr;
     }
 
-    std::size_t actionCount() const;
-    std::size_t alarmCount() const;
-    std::size_t imageCount() const;
+    // The worker's next task while the unit runs: see worker_queues::pop.
+    popped pop(const std::optional<clock::time_point>& deadline) { return mQueues.pop(deadline); }
+    // The worker's next task after the stop: see worker_queues::popWindingDown.
+    popped popWindingDown() { return mQueues.popWindingDown(); }
+
+    void start() { mQueues.start(); }
+    void stop() { mQueues.stop(); }
+    bool running() const { return mQueues.running(); }
+
+    std::size_t actionCount() const { return mQueues.size(kAction); }
+    std::size_t alarmCount() const { return mQueues.size(kAlarm); }
+    std::size_t imageCount() const { return mQueues.size(kImage); }
 
     // Destroys every waiting task.
-    void clear();
+    void clear() { mQueues.clear(); }
+
+    // Test seam: runs `hook` at the entry of every pop, before the lock.
+    void setPopHook(std::function<void()> hook) { mQueues.setPopHook(std::move(hook)); }
 
 private:
-    using queue = std::deque<std::unique_ptr<task>>;
+    enum : std::size_t { kAction = 0, kAlarm = 1, kImage = 2 };
 
-    bool put(queue& q, std::size_t bound, std::unique_ptr<task>& t);
-    std::unique_ptr<task> takeHead(); // mMutex held
-
-    mutable std::mutex mMutex;
-    std::condition_variable mCond;
-    queue mAction; // guarded by mMutex
-    queue mAlarm;  // guarded by mMutex
-    queue mImage;  // guarded by mMutex
+    queues_type mQueues;
 };
 
 } // namespace Tarvo::Support::AnprUnit

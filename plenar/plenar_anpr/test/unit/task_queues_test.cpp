@@ -43,16 +43,25 @@ int tagOf(const std::unique_ptr<task>& t)
     return t ? static_cast<const tagged&>(*t).tag : -1;
 }
 
+int tagOf(const task_queues::popped& p)
+{
+    return p.task ? tagOf(*p.task) : -1;
+}
+
 // Pops without waiting for anything that is not there yet.
 int popNow(task_queues& q)
 {
-    bool timedOut = false;
-    return tagOf(q.pop(std::chrono::steady_clock::now(), timedOut));
+    return tagOf(q.pop(std::chrono::steady_clock::now()));
 }
+
+// Queues whose worker runs.
+struct started_queues : task_queues {
+    started_queues() { start(); }
+};
 
 TEST(TaskQueues, ActionsBeforeAlarmsBeforeFramesEachInArrivalOrder)
 {
-    task_queues q;
+    started_queues q;
     EXPECT_TRUE(q.putImage(make(31)) == nullptr);
     EXPECT_TRUE(q.putAlarm(make(21)));
     EXPECT_TRUE(q.putImage(make(32)) == nullptr);
@@ -68,8 +77,8 @@ TEST(TaskQueues, ActionsBeforeAlarmsBeforeFramesEachInArrivalOrder)
 
 TEST(TaskQueues, SetupsAndAlarmsAreRefusedWhenFullAndTheRefusedTaskIsDestroyed)
 {
-    task_queues q;
-    int destroyed = 0;
+    int destroyed = 0; // outlives the queues, whose end destroys what they hold
+    started_queues q;
     for (int i = 0; i < task_queues::kActionBound; ++i)
         EXPECT_TRUE(q.putSetup(make(i, &destroyed)));
     EXPECT_FALSE(q.putSetup(make(99, &destroyed)));
@@ -87,7 +96,7 @@ TEST(TaskQueues, SetupsAndAlarmsAreRefusedWhenFullAndTheRefusedTaskIsDestroyed)
 // notice leaves the teardown waiting forever.
 TEST(TaskQueues, MediaNoticesFindRoomBeyondTheSetupBound)
 {
-    task_queues q;
+    started_queues q;
     for (int i = 0; i < task_queues::kActionBound; ++i)
         ASSERT_TRUE(q.putSetup(make(i)));
     // start-up done, hang-up, shutdown: all a source can send.
@@ -104,8 +113,8 @@ TEST(TaskQueues, MediaNoticesFindRoomBeyondTheSetupBound)
 
 TEST(TaskQueues, AThirdFramePushesOutTheOldest)
 {
-    task_queues q;
-    int destroyed = 0;
+    int destroyed = 0; // outlives the queues, whose end destroys what they hold
+    started_queues q;
     EXPECT_TRUE(q.putImage(make(1, &destroyed)) == nullptr);
     EXPECT_TRUE(q.putImage(make(2, &destroyed)) == nullptr);
     std::unique_ptr<task> head = q.putImage(make(3, &destroyed));
@@ -119,11 +128,11 @@ TEST(TaskQueues, AThirdFramePushesOutTheOldest)
 
 TEST(TaskQueues, AnEmptyPopWaitsUntilItsDeadline)
 {
-    task_queues q;
-    bool timedOut = false;
+    started_queues q;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(q.pop(start + std::chrono::milliseconds(30), timedOut), nullptr);
-    EXPECT_TRUE(timedOut);
+    const task_queues::popped p = q.pop(start + std::chrono::milliseconds(30));
+    EXPECT_FALSE(p.task);
+    EXPECT_EQ(p.what, task_queues::outcome::timed_out);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
@@ -131,7 +140,7 @@ TEST(TaskQueues, ClearDestroysEveryWaitingTask)
 {
     int destroyed = 0;
     {
-        task_queues q;
+        started_queues q;
         q.putSetup(make(1, &destroyed));
         q.putAlarm(make(2, &destroyed));
         q.putImage(make(3, &destroyed));
@@ -144,33 +153,41 @@ TEST(TaskQueues, ClearDestroysEveryWaitingTask)
 
 TEST(TaskQueues, APushWakesAWaitingWorker)
 {
-    task_queues q;
-    int got = -1;
-    bool timedOut = true;
-    std::thread worker([&] { got = tagOf(q.pop(std::nullopt, timedOut)); });
+    started_queues q;
+    task_queues::popped got{task_queues::outcome::woken, std::nullopt};
+    std::thread worker([&] { got = q.pop(std::nullopt); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     q.putAlarm(make(7));
     worker.join();
-    EXPECT_EQ(got, 7);
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(tagOf(got), 7);
+    EXPECT_EQ(got.what, task_queues::outcome::task);
 }
 
-TEST(TaskQueues, AChangeUnderTheLockWakesAWaitingWorkerWithNothingToTake)
+TEST(TaskQueues, AStopWakesAWaitingWorkerAndLeavesTheTasksQueued)
+{
+    started_queues q;
+    task_queues::popped got{task_queues::outcome::task, std::nullopt};
+    std::thread worker([&] { got = q.pop(std::nullopt); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    q.stop();
+    worker.join();
+    EXPECT_EQ(got.what, task_queues::outcome::stopped);
+
+    q.putSetup(make(1));
+    EXPECT_EQ(q.pop(std::nullopt).what, task_queues::outcome::stopped);
+    EXPECT_EQ(q.actionCount(), 1u);
+}
+
+// After the stop the worker still waits for the source's last notice.
+TEST(TaskQueues, WindingDownAStoppedWorkerStillTakesAndWaitsForNotices)
 {
     task_queues q;
-    bool stop = false;
-    bool sawStop = false;
-    bool timedOut = true;
-    std::thread worker([&] {
-        const std::unique_ptr<task> t = q.pop(std::nullopt, timedOut);
-        sawStop = t == nullptr;
-    });
+    task_queues::popped got{task_queues::outcome::woken, std::nullopt};
+    std::thread worker([&] { got = q.popWindingDown(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    q.changeAndWake([&] { stop = true; });
+    q.putMediaNotice(make(12));
     worker.join();
-    EXPECT_TRUE(stop);
-    EXPECT_TRUE(sawStop);
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(tagOf(got), 12);
 }
 
 } // namespace

@@ -118,23 +118,16 @@ public:
     // timed work.
     popped pop(const std::optional<clock::time_point>& deadline = std::nullopt)
     {
-        if (mPopHook)
-            mPopHook();
-        mutex_lock lock(mMutex);
-        if (!mRunning)
-            return {outcome::stopped, std::nullopt};
-        if (auto head = takeHead())
-            return {outcome::task, std::move(head)};
-        bool timedOut = false;
-        if (deadline)
-            timedOut = mWake.wait_until(lock, *deadline) == std::cv_status::timeout;
-        else
-            mWake.wait(lock);
-        if (!mRunning)
-            return {outcome::stopped, std::nullopt};
-        if (auto head = takeHead())
-            return {outcome::task, std::move(head)};
-        return {timedOut ? outcome::timed_out : outcome::woken, std::nullopt};
+        return popAs(true, deadline);
+    }
+
+    // pop() for a worker that has been stopped but must still serve what its
+    // peers send until they confirm their own end (a source's last notice,
+    // say): hands out tasks whatever the running state and never answers
+    // "stopped". The worker decides itself when its wind-down is over.
+    popped popWindingDown(const std::optional<clock::time_point>& deadline = std::nullopt)
+    {
+        return popAs(false, deadline);
     }
 
     // Lets pop() hand out tasks again.
@@ -193,6 +186,27 @@ public:
     void setPopHook(std::function<void()> hook) { mPopHook = std::move(hook); }
 
 private:
+    popped popAs(bool honourStop, const std::optional<clock::time_point>& deadline)
+    {
+        if (mPopHook)
+            mPopHook();
+        mutex_lock lock(mMutex);
+        if (honourStop && !mRunning)
+            return {outcome::stopped, std::nullopt};
+        if (auto head = takeHead())
+            return {outcome::task, std::move(head)};
+        bool timedOut = false;
+        if (deadline)
+            timedOut = mWake.wait_until(lock, *deadline) == std::cv_status::timeout;
+        else
+            mWake.wait(lock);
+        if (honourStop && !mRunning)
+            return {outcome::stopped, std::nullopt};
+        if (auto head = takeHead())
+            return {outcome::task, std::move(head)};
+        return {timedOut ? outcome::timed_out : outcome::woken, std::nullopt};
+    }
+
     std::optional<Task> takeHead() TARVO_REQUIRES(mMutex)
     {
         for (auto& q : mQueues) {
