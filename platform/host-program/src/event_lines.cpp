@@ -5,6 +5,7 @@
 #include "tarvo/anpr_scene_like.h"
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/blob_list_like.h"
+#include "tarvo/mmr_track_like.h"
 #include "tarvo/support/blob/blob_list_find.h"
 #include "tarvo/support/blob/destroyable_ptr.h"
 
@@ -120,6 +121,24 @@ void TrackFields(json_line& line, const Tarvo::anpr_track_reader_like& track)
     line.endArray();
 }
 
+// What a make/model unit added to the track: make, model and class with
+// their confidences (an attribute not recognised reads as an empty text with
+// confidence -1).
+void MmrFields(json_line& line, Tarvo::blob_like* list)
+{
+    Tarvo::blob_like* mmr = nullptr;
+    if (!Tarvo::Support::BlobListFindFirst(list, "MMR/TRACK", &mmr))
+        return;
+    const typed_reader<Tarvo::mmr_track_reader_like> reader(mmr, "mmr_track_reader_like");
+    if (reader.get() == nullptr)
+        return;
+    const Tarvo::mmr_track_reader_like& r = *reader.get();
+    line.field("make", r.getMake()).field("model", r.getModel()).field("class", r.getClass());
+    line.key("make_confidence").real(r.getMakeConfidence());
+    line.key("model_confidence").real(r.getModelConfidence());
+    line.key("class_confidence").real(r.getClassConfidence());
+}
+
 void SceneFields(json_line& line, Tarvo::blob_like* scene, const Tarvo::anpr_scene_reader_like& reader)
 {
     const char* ref = scene->getRef();
@@ -165,6 +184,7 @@ std::string TrackLine(std::string_view unit, Tarvo::blob_like* list, bool* final
                 *final = (reader.get()->getStat() & 4) != 0;
         }
     }
+    MmrFields(line, list);
     Members(line, list);
     return line.finish();
 }

@@ -8,6 +8,10 @@
 //    "country":276,"country2":"DE","country3":"DEU","confidence":97.5,
 //    "first_ts":...,"last_ts":...,"direction":11,"heading":"down",
 //    "observations":12,"alarms":["gate-1"],"blobs":["ANPR/TRACK","FRAME/I420"]}
+//   a track a make/model unit analysed adds, before "blobs",
+//    "make":"Skoda","model":"Octavia","class":"car","make_confidence":0.9,
+//    "model_confidence":0.8,"class_confidence":-1.0
+//   (an attribute not recognised: an empty text and confidence -1)
 //   {"type":"scene","unit":"cam","ts":...,"time":"...","ref":"...",
 //    "engine_ref":0,"stat":1,"plates":[{"id":1,"text":"...","template":...,
 //    "country":276,"confidence":97.5,"direction":1,"heading":"none",

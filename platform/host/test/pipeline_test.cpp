@@ -58,8 +58,19 @@ std::size_t IndexOf(const std::vector<plenar_host::unit_notice>& notices, unit_n
     return notices.size();
 }
 
+// The index of the first log line with `message`, or the number of lines.
+std::size_t LineIndex(const std::vector<plenar_testing::log_line>& lines, const std::string& message)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].message == message)
+            return i;
+    }
+    return lines.size();
+}
+
 TEST(Pipeline, RunsAChainAndTearsItDownInOrder)
 {
+    plenar_testing::log_capture log;
     {
         pipeline p(plenar_host::ParsePipeline(Chain(), "chain.json"));
         p.build();
@@ -104,6 +115,15 @@ TEST(Pipeline, RunsAChainAndTearsItDownInOrder)
         EXPECT_TRUE(Loaded(PLENAR_HOST_FAKE_BUNDLE));
     }
     EXPECT_FALSE(Loaded(PLENAR_HOST_FAKE_BUNDLE));
+    // Producers are destroyed before their consumers: a consumer never
+    // unsubscribes, so no producer may outlive it.
+    const auto lines = log.lines();
+    const std::size_t cam = LineIndex(lines, "done: destroy <cam>");
+    const std::size_t first = LineIndex(lines, "done: destroy <first>");
+    const std::size_t last = LineIndex(lines, "done: destroy <last>");
+    ASSERT_LT(last, lines.size()) << log.dump();
+    EXPECT_LT(cam, first);
+    EXPECT_LT(first, last);
 }
 
 TEST(Pipeline, RunWaitsForTheEndOfTheStream)

@@ -171,6 +171,7 @@ private:
         if (mSource != nullptr)
             mSource->destroy();
         mQueue.clear();
+        TARVO_LOG(Support::kLOG_DEBUG, "done: destroy <%s>", mName.c_str());
     }
 
     void emit(blob_like* list)

@@ -12,6 +12,7 @@
 #include "tarvo/stats_collector_like.h"
 #include "tarvo/stats_provider_like.h"
 #include "tarvo/status.h"
+#include "tarvo/support/log.h"
 #include "tarvo/support/blob/blob_ptr.h"
 #include "tarvo/support/plenar/async_result.h"
 #include "tarvo/support/plenar/likeset.h"
@@ -127,6 +128,7 @@ private:
         if (mWorker.joinable())
             mWorker.join();
         mQueue.clear();
+        TARVO_LOG(Support::kLOG_DEBUG, "done: destroy <%s>", mName.c_str());
     }
 
     const std::string mName;
