@@ -3,25 +3,23 @@
 
 #include "tarvo/support/log.h"
 #include "tarvo/support/mmr/mmr_unit.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/plenar/node.h"
 
-#include <exception>
 #include <stdexcept>
 
 namespace Tarvo::Support::Mmr {
 
 Tarvo::unit_like* Node__Create(const char* name, const char*) noexcept
 {
-    try {
+    return AtInterfaceBoundary(TARVO_LOG_SITE, static_cast<Tarvo::unit_like*>(nullptr), [&]() -> Tarvo::unit_like* {
         if (name == nullptr)
             throw std::invalid_argument("null name");
         auto* node = new node_unit(name, {{kMMR_UNIT_TYPE, &Unit__Create}});
-        TARVO_LOG(kLOG_DEBUG, "done: node (name:%s, self:%lX)", name, reinterpret_cast<unsigned long>(node));
+        TARVO_LOG_AS("Node__Create", kLOG_DEBUG, "done: node (name:%s, self:%lX)", name,
+                     reinterpret_cast<unsigned long>(node));
         return node;
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-    }
-    return nullptr;
+    });
 }
 
 } // namespace Tarvo::Support::Mmr

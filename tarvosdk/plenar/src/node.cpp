@@ -4,9 +4,9 @@
 #include "tarvo/status.h"
 #include "tarvo/support/log.h"
 #include "tarvo/support/plenar/async_result.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/query_faces.h"
 
-#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -99,16 +99,10 @@ Tarvo::unit_like* node_unit::createUnit(const char* type, const char* name, cons
         TARVO_LOG(kLOG_ERROR, "fail: kS_UNSUPPORTED <type:%s, name:%s>", type, name);
         return nullptr;
     }
-    Tarvo::unit_like* unit = nullptr;
     // Factories catch their own failures; this keeps a faulty one from
     // throwing into the host all the same.
-    try {
-        unit = it->second(name, conf);
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-    } catch (...) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", "unknown");
-    }
+    Tarvo::unit_like* unit = AtInterfaceBoundary(TARVO_LOG_SITE, static_cast<Tarvo::unit_like*>(nullptr),
+                                                 [&] { return it->second(name, conf); });
     if (unit != nullptr)
         unit = static_cast<Tarvo::unit_like*>(unit->queryLike("unit_like"));
     TARVO_LOG(kLOG_DEBUG, "done: Unit__Create (type:%s, name:%s, self:%lX)", type, name,

@@ -4,6 +4,7 @@
 #include "tarvo/status.h"
 #include "tarvo/support/log.h"
 #include "tarvo/support/plenar/async_result.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/query_faces.h"
 
 #include <algorithm>
@@ -74,13 +75,11 @@ void unit_base::setup(Tarvo::async_action_handler_like* handler, const char* con
         TARVO_LOG(kLOG_ERROR, "[%s] fail: kS_INVALID_PARAMS (aHandler)", mName.c_str());
         return;
     }
-    try {
+    AtInterfaceBoundary(TARVO_LOG_SITE, [&] {
         auto t = std::make_shared<conf_task>(handler, conf != nullptr ? conf : "");
         if (auto refused = mQueues.push(kConfQueue, std::shared_ptr<task>(std::move(t)), mConfQueueLimit))
             (*refused)->abort(*this);
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "[%s] fail: exception <%s>", mName.c_str(), e.what());
-    }
+    });
 }
 
 void unit_base::startup(Tarvo::unit_handler_like* handler)
@@ -156,23 +155,11 @@ void unit_base::doManyWork(Tarvo::unit_handler_like* handler)
         // startup, setups included, so every action is answered in the end.
         if (next.what == queues_type::outcome::stopped)
             break;
-        if (next.task) {
-            try {
-                (*next.task)->execute(*this);
-            } catch (const std::exception& e) {
-                TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-            } catch (...) {
-                TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", "unknown");
-            }
-        } else if (mIdlePeriodMs != 0) {
-            try {
-                doIdleWork();
-            } catch (const std::exception& e) {
-                TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-            } catch (...) {
-                TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", "unknown");
-            }
-        }
+        // A failing task is logged and dropped; the loop goes on.
+        if (next.task)
+            AtInterfaceBoundary(TARVO_LOG_SITE, [&] { (*next.task)->execute(*this); });
+        else if (mIdlePeriodMs != 0)
+            AtInterfaceBoundary(TARVO_LOG_SITE, [&] { doIdleWork(); });
     }
     handler->onUnitStopped(identity());
     TARVO_LOG(kLOG_DEBUG, "[%s] done", mName.c_str());

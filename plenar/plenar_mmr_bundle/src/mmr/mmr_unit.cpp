@@ -25,6 +25,7 @@
 #include "tarvo/support/mmr/mmr_json.h"
 #include "tarvo/support/mmr/mmr_stats.h"
 #include "tarvo/support/plenar/consumer/anpr_consumer.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/plenar/likeset.h"
 #include "tarvo/support/plenar/method_call.h"
 #include "tarvo/support/plenar/obel_error_record.h"
@@ -98,13 +99,10 @@ public:
             TARVO_LOG(kLOG_WARNING, "fail: handler is not provided");
             return true;
         }
-        try {
+        AtInterfaceBoundary(TARVO_LOG_SITE, [&] {
             mConsumers.subscribe(method_call(consumer, &Tarvo::track_consumer_like::onTrack));
-        } catch (const std::exception& e) {
-            TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-            return true;
-        }
-        TARVO_LOG(kLOG_DEBUG, "done");
+            TARVO_LOG_AS("setupAnprTrackProducer", kLOG_DEBUG, "done");
+        });
         return true;
     }
 
@@ -159,22 +157,17 @@ Tarvo::unit_like* Unit__Create(const char* name, const char* conf) noexcept
         TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_PARAMS (name)");
         return nullptr;
     }
-    try {
+    return AtInterfaceBoundary(TARVO_LOG_SITE, static_cast<Tarvo::unit_like*>(nullptr), [&]() -> Tarvo::unit_like* {
         unit_conf unitConf;
         if (!Json__UnpackConf(&unitConf, conf)) {
-            TARVO_LOG(kLOG_ERROR, "fail: Json__UnpackConf");
+            TARVO_LOG_AS("Unit__Create", kLOG_ERROR, "fail: Json__UnpackConf");
             return nullptr;
         }
-        TARVO_LOG(kLOG_DEBUG, "done: Json__UnpackConf");
+        TARVO_LOG_AS("Unit__Create", kLOG_DEBUG, "done: Json__UnpackConf");
         auto* unit = new mmr_unit(name, unitConf);
-        TARVO_LOG(kLOG_DEBUG, "done: unit (name:%s)", name);
+        TARVO_LOG_AS("Unit__Create", kLOG_DEBUG, "done: unit (name:%s)", name);
         return static_cast<Tarvo::unit_like*>(unit);
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-    } catch (...) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", "unknown");
-    }
-    return nullptr;
+    });
 }
 
 } // namespace Tarvo::Support::Mmr

@@ -27,6 +27,7 @@
 #include "tarvo/stats_collector_like.h"
 #include "tarvo/stats_provider_like.h"
 #include "tarvo/support/log.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/plenar/unit_base.h"
 #include "tarvo/support/query_faces.h"
 #include "tarvo/track_consumer_like.h"
@@ -66,51 +67,56 @@ public:
             TARVO_LOG(kLOG_WARNING, "[%s] fail: kS_INVALID_PARAMS (track)", getName());
             return;
         }
-        try {
+        AtInterfaceBoundary(TARVO_LOG_SITE, [&] {
             auto dropped = pushData(std::make_shared<data_task>(track));
             noteOffered(track->getTs());
             if (dropped) {
                 noteDropped();
                 dropped->abort(*this);
             }
-        } catch (const std::exception& e) {
-            TARVO_LOG(kLOG_ERROR, "[%s] fail: exception <%s>", getName(), e.what());
-        }
+        });
     }
 
     // True when the producer or the collector took this unit.
     bool link(Tarvo::set_like* set) override
     {
+        return AtInterfaceBoundary(TARVO_LOG_SITE, false, [&] { return linkTo(set); });
+    }
+
+    void collectStats(Tarvo::stats_collector_like& collector) override
+    {
+        AtInterfaceBoundary(TARVO_LOG_SITE, [&] {
+            mStats.setQueue(offeredCount(), droppedCount());
+            mStats.collectStats(collector);
+        });
+    }
+
+private:
+    bool linkTo(Tarvo::set_like* set)
+    {
         if (set == nullptr) {
-            TARVO_LOG(kLOG_ERROR, "[%s] fail: kS_INVALID_PARAMS (set)", getName());
+            TARVO_LOG_AS("link", kLOG_ERROR, "[%s] fail: kS_INVALID_PARAMS (set)", getName());
             return false;
         }
         bool linked = false;
         auto* producer = static_cast<Tarvo::anpr_track_producer_like*>(set->get("anpr_track_producer_like"));
         if (producer != nullptr &&
             producer->setupAnprTrackProducer(static_cast<Tarvo::track_consumer_like*>(this))) {
-            TARVO_LOG(kLOG_DEBUG, "[%s] done: setupAnprTrackProducer", getName());
+            TARVO_LOG_AS("link", kLOG_DEBUG, "[%s] done: setupAnprTrackProducer", getName());
             linked = true;
         }
         auto* collector = static_cast<Tarvo::stats_collector_like*>(set->get("stats_collector_like"));
         if (collector != nullptr) {
             if (collector->setupStatsCollector(static_cast<Tarvo::stats_provider_like*>(this))) {
-                TARVO_LOG(kLOG_DEBUG, "[%s] done: setupStatsCollector", getName());
+                TARVO_LOG_AS("link", kLOG_DEBUG, "[%s] done: setupStatsCollector", getName());
                 linked = true;
             } else {
-                TARVO_LOG(kLOG_WARNING, "[%s] fail: setupStatsCollector", getName());
+                TARVO_LOG_AS("link", kLOG_WARNING, "[%s] fail: setupStatsCollector", getName());
             }
         }
         return linked;
     }
 
-    void collectStats(Tarvo::stats_collector_like& collector) override
-    {
-        mStats.setQueue(offeredCount(), droppedCount());
-        mStats.collectStats(collector);
-    }
-
-private:
     using self = anpr_track_consumer_unit;
     static constexpr face_entry<self> kFaces[] = {
         {"track_consumer_like", &face_of<self, Tarvo::track_consumer_like>},
