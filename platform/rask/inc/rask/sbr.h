@@ -54,12 +54,17 @@ RASK_API int64_t RaskSBRanalyze(obel_object_s* sbr, const rask_Array_t* region, 
                                 rask_sbr_seat_t* right, obel_error* error);
 
 /* Contrast-limited adaptive histogram equalisation of the 2-D byte array
- * `src` into `dst`, which has the same sizes: the same array (in place,
- * writing through the view into src's memory) or another array over memory
- * of the caller's. `clip_limit` is the contrast limit (> 0), `grid` the tile
- * counts (each at least 1; 0 counts as 1). `context` is reserved: pass 0.
+ * `src` (contiguous rows) into `dst`, which has the same sizes: the same
+ * array (in place, writing through the view into src's memory; nothing is
+ * copied) or another array over memory of the caller's (one that overlaps
+ * src otherwise is handled as if src were copied first). `clip_limit` is
+ * the contrast limit (a positive number), `grid` the tile counts across and
+ * down, each 1..255, and the region must hold at least one pixel per tile
+ * (width >= grid_w, height >= grid_h). `context` is reserved: pass 0.
  * Returns 0, or negative with a text in `error` (dst untouched) for a null
- * pointer, mismatched sizes or a clip limit that is not positive. */
+ * pointer, an array that is not such a plane, mismatched sizes, a clip
+ * limit that is not positive, a grid count of 0 or above 255, or a region
+ * too small for the grid. */
 RASK_API int64_t RaskCLAHE(void* context, const rask_Array_t* src, rask_Array_t* dst, const double* clip_limit,
                            const rask_clahe_grid* grid, obel_error* error);
 
