@@ -1,5 +1,6 @@
 #include "plate_tracker.h"
 
+#include "plate_association.h"
 #include "plate_geometry.h"
 #include "plate_result_record.h"
 
@@ -47,41 +48,6 @@ void plate_tracker::discard(const kov_settings& settings) noexcept
         track->udata.reset();
     }
     mTracks.clear();
-}
-
-std::vector<plate_tracker::match> plate_tracker::associate(uint64_t ts,
-                                                           const std::vector<plate_detection>& detections) const
-{
-    std::vector<match> pairs;
-    for (size_t t = 0; t < mTracks.size(); ++t) {
-        const plate_track& track = *mTracks[t];
-        if (track.ended)
-            continue;
-        const plate_box predicted = track.predicted(ts);
-        for (size_t d = 0; d < detections.size(); ++d) {
-            const plate_box box = plate_box::OfQuad(detections[d].quad);
-            const double overlap = std::max(Overlap(box, track.box), Overlap(box, predicted));
-            if (overlap >= kMinOverlap)
-                pairs.push_back({overlap, t, d});
-        }
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const match& a, const match& b) {
-        if (a.overlap != b.overlap)
-            return a.overlap > b.overlap;
-        return a.track != b.track ? a.track < b.track : a.detection < b.detection;
-    });
-
-    std::vector<bool> trackTaken(mTracks.size(), false);
-    std::vector<bool> detectionTaken(detections.size(), false);
-    std::vector<match> chosen;
-    for (const match& m : pairs) {
-        if (trackTaken[m.track] || detectionTaken[m.detection])
-            continue;
-        trackTaken[m.track] = true;
-        detectionTaken[m.detection] = true;
-        chosen.push_back(m);
-    }
-    return chosen;
 }
 
 void plate_tracker::continueTrack(const kov_settings& s, plate_track& track, const plate_detection& detection,
@@ -136,9 +102,9 @@ void plate_tracker::process(const kov_settings& s, uint64_t ts, uint32_t frameNo
             track->ended = true;
     }
 
-    const std::vector<match> matches = associate(ts, detections);
+    const std::vector<plate_match> matches = AssociatePlates(ts, mTracks, detections);
     std::vector<plate_track*> continued(detections.size(), nullptr);
-    for (const match& m : matches)
+    for (const plate_match& m : matches)
         continued[m.detection] = mTracks[m.track].get();
     // Room for every new track up front, so that once a result has had its
     // init callback, keeping it cannot fail.

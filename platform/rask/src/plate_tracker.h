@@ -13,10 +13,10 @@
 //      (a takes b's frame), and the result is discarded: fini callback, then
 //      its user data is released;
 //   3. otherwise the result becomes a new track and keeps its user data.
-// Association: a detection continues the track whose box (where it was last
-// seen, or where its motion puts it now) it overlaps most, at least
-// kMinOverlap (intersection over union); pairs are taken greedily, best
-// overlap first, each track and each detection at most once.
+// Association (plate_association.h): a detection continues the track whose
+// predicted position, reading and box it matches best, within a gate that
+// scales with the plate's size and the time since the track was last seen;
+// pairs are taken cheapest first, each track and each detection at most once.
 //
 // A track unseen for DYNAMIC_DURATION_WITHOUT_ACCESS microseconds ends before
 // the image's detections are associated, so a plate that comes back after
@@ -50,8 +50,6 @@ struct result_snapshot {
 
 class plate_tracker {
 public:
-    static constexpr double kMinOverlap = 0.25;
-
     plate_tracker() = default;
     plate_tracker(const plate_tracker&) = delete;
     plate_tracker& operator=(const plate_tracker&) = delete;
@@ -75,13 +73,6 @@ public:
     size_t openTracks() const noexcept { return mTracks.size(); }
 
 private:
-    struct match {
-        double overlap;
-        size_t track;
-        size_t detection;
-    };
-
-    std::vector<match> associate(uint64_t ts, const std::vector<plate_detection>& detections) const;
     void continueTrack(const kov_settings& settings, plate_track& track, const plate_detection& detection,
                        uint64_t ts, rask_result_info& result);
     void startTrack(plate_track& track, uint64_t ts, const plate_detection& detection,
