@@ -34,13 +34,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
+#include <utility>
 
 namespace Tarvo::Support::AnprUnit {
 
 class task_queues {
 public:
-    using queues_type = worker_queues<std::unique_ptr<task>, 3>;
+    using queues_type = worker_queues<unit_task, 3>;
     using clock = queues_type::clock;
     using outcome = queues_type::outcome;
     using popped = queues_type::popped;
@@ -50,22 +51,22 @@ public:
     static constexpr std::uint8_t kAlarmBound = 2;
     static constexpr std::uint8_t kImageBound = 2;
 
-    // Each put appends `t` and wakes the worker, or, when its queue is full,
-    // destroys `t` and answers false.
-    bool putSetup(std::unique_ptr<task> t) { return !mQueues.push(kAction, std::move(t), kActionBound); }
-    bool putMediaNotice(std::unique_ptr<task> t)
+    // Each put appends its task and wakes the worker, or, when the queue is
+    // full, answers false; the refused task is destroyed on return, after
+    // the lock was released.
+    bool putSetup(setup_task t) { return put(kAction, std::move(t), kActionBound); }
+    bool putMediaNotice(media_notice_task t)
     {
-        return !mQueues.push(kAction, std::move(t), std::size_t{kActionBound} + kMediaNoticeRoom);
+        return put(kAction, std::move(t), std::size_t{kActionBound} + kMediaNoticeRoom);
     }
-    bool putAlarm(std::unique_ptr<task> t) { return !mQueues.push(kAlarm, std::move(t), kAlarmBound); }
+    bool putAlarm(alarm_task t) { return put(kAlarm, std::move(t), kAlarmBound); }
 
     // Appends the frame task `t`; when the image queue was full, its oldest
     // task is taken out first and handed back for the caller to count and
     // destroy. Never refuses the new frame.
-    std::unique_ptr<task> putImage(std::unique_ptr<task> t)
+    std::optional<unit_task> putImage(frame_task t)
     {
-        auto oldest = mQueues.pushDropOldest(kImage, std::move(t), kImageBound);
-        return oldest ? std::move(*oldest) : nullptr;
+        return mQueues.pushDropOldest(kImage, unit_task(std::move(t)), kImageBound);
     }
 
     // The worker's next task while the unit runs: see worker_queues::pop.
@@ -89,6 +90,12 @@ public:
 
 private:
     enum : std::size_t { kAction = 0, kAlarm = 1, kImage = 2 };
+
+    template <class Task>
+    bool put(std::size_t index, Task&& t, std::size_t bound)
+    {
+        return !mQueues.push(index, unit_task(std::forward<Task>(t)), bound);
+    }
 
     queues_type mQueues;
 };

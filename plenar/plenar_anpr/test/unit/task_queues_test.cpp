@@ -1,46 +1,65 @@
 // The unit's three queues: pop order, bounds, the image queue giving up its
-// oldest frame, the room kept for media notices, and waking a waiting worker.
+// oldest frame, the room kept for media notices, waking a waiting worker, the
+// stop and the wind-down after it.
 #include "../../src/unit/task_queues.h"
+
+#include "event_kit.h"
+
+#include "tarvo/support/blob/blob.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using Tarvo::Support::AnprUnit::anpr_unit;
-using Tarvo::Support::AnprUnit::task;
+using Tarvo::Support::AnprUnit::alarm_task;
+using Tarvo::Support::AnprUnit::frame_task;
+using Tarvo::Support::AnprUnit::media_notice;
+using Tarvo::Support::AnprUnit::media_notice_task;
+using Tarvo::Support::AnprUnit::setup_task;
 using Tarvo::Support::AnprUnit::task_queues;
+using Tarvo::Support::AnprUnit::unit_task;
+using Tarvo::Support::Internal::BlobLiveCount;
+using unit_testing::MakeFrame;
 
-// A task that says who it is and counts its own destruction.
-class tagged final : public task {
-public:
-    tagged(int tag, int* destroyed = nullptr) : tag(tag), mDestroyed(destroyed) {}
-    ~tagged() override
-    {
-        if (mDestroyed != nullptr)
-            ++*mDestroyed;
-    }
-    void execute(anpr_unit&) override {}
-
-    const int tag;
-
-private:
-    int* mDestroyed;
-};
-
-std::unique_ptr<task> make(int tag, int* destroyed = nullptr)
+// Tasks that say who they are: a setup by its configuration's postprocess, a
+// notice by its code, an alarm by its text, a frame by its time stamp.
+setup_task SetupTask(int tag)
 {
-    return std::make_unique<tagged>(tag, destroyed);
+    setup_task t{nullptr, {}};
+    t.conf.postprocess = static_cast<std::uint64_t>(tag);
+    return t;
 }
 
-int tagOf(const std::unique_ptr<task>& t)
+media_notice_task NoticeTask(int tag)
 {
-    return t ? static_cast<const tagged&>(*t).tag : -1;
+    return media_notice_task{static_cast<media_notice>(tag)};
+}
+
+alarm_task AlarmTask(int tag)
+{
+    return alarm_task{0, std::to_string(tag)};
+}
+
+frame_task FrameTask(int tag)
+{
+    return frame_task{MakeFrame(static_cast<std::uint64_t>(tag))};
+}
+
+int tagOf(const unit_task& t)
+{
+    if (const auto* s = std::get_if<setup_task>(&t))
+        return static_cast<int>(s->conf.postprocess);
+    if (const auto* n = std::get_if<media_notice_task>(&t))
+        return static_cast<int>(n->notice);
+    if (const auto* a = std::get_if<alarm_task>(&t))
+        return std::stoi(a->text);
+    return static_cast<int>(std::get<frame_task>(t).frame->getTs());
 }
 
 int tagOf(const task_queues::popped& p)
@@ -62,34 +81,32 @@ struct started_queues : task_queues {
 TEST(TaskQueues, ActionsBeforeAlarmsBeforeFramesEachInArrivalOrder)
 {
     started_queues q;
-    EXPECT_TRUE(q.putImage(make(31)) == nullptr);
-    EXPECT_TRUE(q.putAlarm(make(21)));
-    EXPECT_TRUE(q.putImage(make(32)) == nullptr);
-    EXPECT_TRUE(q.putSetup(make(11)));
-    EXPECT_TRUE(q.putAlarm(make(22)));
-    EXPECT_TRUE(q.putMediaNotice(make(12)));
+    EXPECT_FALSE(q.putImage(FrameTask(31)));
+    EXPECT_TRUE(q.putAlarm(AlarmTask(21)));
+    EXPECT_FALSE(q.putImage(FrameTask(32)));
+    EXPECT_TRUE(q.putSetup(SetupTask(11)));
+    EXPECT_TRUE(q.putAlarm(AlarmTask(22)));
+    EXPECT_TRUE(q.putMediaNotice(NoticeTask(2)));
 
     std::vector<int> order;
     for (int i = 0; i < 6; ++i)
         order.push_back(popNow(q));
-    EXPECT_EQ(order, (std::vector<int>{11, 12, 21, 22, 31, 32}));
+    EXPECT_EQ(order, (std::vector<int>{11, 2, 21, 22, 31, 32}));
 }
 
-TEST(TaskQueues, SetupsAndAlarmsAreRefusedWhenFullAndTheRefusedTaskIsDestroyed)
+TEST(TaskQueues, SetupsAndAlarmsAreRefusedWhenFull)
 {
-    int destroyed = 0; // outlives the queues, whose end destroys what they hold
     started_queues q;
     for (int i = 0; i < task_queues::kActionBound; ++i)
-        EXPECT_TRUE(q.putSetup(make(i, &destroyed)));
-    EXPECT_FALSE(q.putSetup(make(99, &destroyed)));
-    EXPECT_EQ(destroyed, 1);
+        EXPECT_TRUE(q.putSetup(SetupTask(i)));
+    EXPECT_FALSE(q.putSetup(SetupTask(99)));
     EXPECT_EQ(q.actionCount(), 4u);
 
-    EXPECT_TRUE(q.putAlarm(make(1, &destroyed)));
-    EXPECT_TRUE(q.putAlarm(make(2, &destroyed)));
-    EXPECT_FALSE(q.putAlarm(make(3, &destroyed)));
-    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(q.putAlarm(AlarmTask(1)));
+    EXPECT_TRUE(q.putAlarm(AlarmTask(2)));
+    EXPECT_FALSE(q.putAlarm(AlarmTask(3)));
     EXPECT_EQ(q.alarmCount(), 2u);
+    EXPECT_EQ(popNow(q), 0) << "the refused setup took no place";
 }
 
 // A full action queue must still take the source's notices: a lost shutdown
@@ -98,32 +115,37 @@ TEST(TaskQueues, MediaNoticesFindRoomBeyondTheSetupBound)
 {
     started_queues q;
     for (int i = 0; i < task_queues::kActionBound; ++i)
-        ASSERT_TRUE(q.putSetup(make(i)));
+        ASSERT_TRUE(q.putSetup(SetupTask(i)));
     // start-up done, hang-up, shutdown: all a source can send.
-    EXPECT_TRUE(q.putMediaNotice(make(100)));
-    EXPECT_TRUE(q.putMediaNotice(make(101)));
-    EXPECT_TRUE(q.putMediaNotice(make(102)));
-    EXPECT_FALSE(q.putSetup(make(5))) << "setups stay bounded";
+    EXPECT_TRUE(q.putMediaNotice(NoticeTask(2)));
+    EXPECT_TRUE(q.putMediaNotice(NoticeTask(3)));
+    EXPECT_TRUE(q.putMediaNotice(NoticeTask(0)));
+    EXPECT_FALSE(q.putSetup(SetupTask(5))) << "setups stay bounded";
     EXPECT_EQ(q.actionCount(), 7u);
 
     // The extra room is bounded too.
-    EXPECT_TRUE(q.putMediaNotice(make(103)));
-    EXPECT_FALSE(q.putMediaNotice(make(104)));
+    EXPECT_TRUE(q.putMediaNotice(NoticeTask(1)));
+    EXPECT_FALSE(q.putMediaNotice(NoticeTask(1)));
 }
 
-TEST(TaskQueues, AThirdFramePushesOutTheOldest)
+TEST(TaskQueues, AThirdFramePushesOutTheOldestAndItsFrameGoesWithIt)
 {
-    int destroyed = 0; // outlives the queues, whose end destroys what they hold
-    started_queues q;
-    EXPECT_TRUE(q.putImage(make(1, &destroyed)) == nullptr);
-    EXPECT_TRUE(q.putImage(make(2, &destroyed)) == nullptr);
-    std::unique_ptr<task> head = q.putImage(make(3, &destroyed));
-    EXPECT_EQ(tagOf(head), 1);
-    EXPECT_EQ(destroyed, 0) << "the caller destroys what was pushed out";
-    head.reset();
-    EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(popNow(q), 2);
-    EXPECT_EQ(popNow(q), 3);
+    const long blobs = BlobLiveCount();
+    {
+        started_queues q;
+        EXPECT_FALSE(q.putImage(FrameTask(1)));
+        EXPECT_FALSE(q.putImage(FrameTask(2)));
+        std::optional<unit_task> oldest = q.putImage(FrameTask(3));
+        ASSERT_TRUE(oldest);
+        EXPECT_EQ(tagOf(*oldest), 1);
+        EXPECT_EQ(BlobLiveCount(), blobs + 3) << "the caller ends what was pushed out";
+        oldest.reset();
+        EXPECT_EQ(BlobLiveCount(), blobs + 2);
+        EXPECT_EQ(popNow(q), 2);
+        EXPECT_EQ(popNow(q), 3);
+        q.putImage(FrameTask(4));
+    }
+    EXPECT_EQ(BlobLiveCount(), blobs) << "the queues' end releases the frames left";
 }
 
 TEST(TaskQueues, AnEmptyPopWaitsUntilItsDeadline)
@@ -136,19 +158,16 @@ TEST(TaskQueues, AnEmptyPopWaitsUntilItsDeadline)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
-TEST(TaskQueues, ClearDestroysEveryWaitingTask)
+TEST(TaskQueues, ClearReleasesEveryWaitingTask)
 {
-    int destroyed = 0;
-    {
-        started_queues q;
-        q.putSetup(make(1, &destroyed));
-        q.putAlarm(make(2, &destroyed));
-        q.putImage(make(3, &destroyed));
-        q.clear();
-        EXPECT_EQ(destroyed, 3);
-        q.putImage(make(4, &destroyed));
-    }
-    EXPECT_EQ(destroyed, 4) << "the queues' end destroys what is left";
+    const long blobs = BlobLiveCount();
+    started_queues q;
+    q.putSetup(SetupTask(1));
+    q.putAlarm(AlarmTask(2));
+    q.putImage(FrameTask(3));
+    q.clear();
+    EXPECT_EQ(BlobLiveCount(), blobs);
+    EXPECT_EQ(q.actionCount() + q.alarmCount() + q.imageCount(), 0u);
 }
 
 TEST(TaskQueues, APushWakesAWaitingWorker)
@@ -157,7 +176,7 @@ TEST(TaskQueues, APushWakesAWaitingWorker)
     task_queues::popped got{task_queues::outcome::woken, std::nullopt};
     std::thread worker([&] { got = q.pop(std::nullopt); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    q.putAlarm(make(7));
+    q.putAlarm(AlarmTask(7));
     worker.join();
     EXPECT_EQ(tagOf(got), 7);
     EXPECT_EQ(got.what, task_queues::outcome::task);
@@ -173,7 +192,7 @@ TEST(TaskQueues, AStopWakesAWaitingWorkerAndLeavesTheTasksQueued)
     worker.join();
     EXPECT_EQ(got.what, task_queues::outcome::stopped);
 
-    q.putSetup(make(1));
+    q.putSetup(SetupTask(1));
     EXPECT_EQ(q.pop(std::nullopt).what, task_queues::outcome::stopped);
     EXPECT_EQ(q.actionCount(), 1u);
 }
@@ -185,9 +204,10 @@ TEST(TaskQueues, WindingDownAStoppedWorkerStillTakesAndWaitsForNotices)
     task_queues::popped got{task_queues::outcome::woken, std::nullopt};
     std::thread worker([&] { got = q.popWindingDown(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    q.putMediaNotice(make(12));
+    q.putMediaNotice(NoticeTask(0));
     worker.join();
-    EXPECT_EQ(tagOf(got), 12);
+    EXPECT_EQ(got.what, task_queues::outcome::task);
+    EXPECT_EQ(tagOf(got), 0);
 }
 
 } // namespace
