@@ -45,7 +45,6 @@ using Tarvo::Support::AnprUnit::engine;
 using Tarvo::Support::AnprUnit::engine_conf;
 using Tarvo::Support::AnprUnit::engine_like;
 using Tarvo::Support::AnprUnit::engine_scenes;
-using Tarvo::Support::AnprUnit::engine_tracks;
 using clock_type = std::chrono::steady_clock;
 
 constexpr std::uint16_t kWidth = 640;
@@ -221,16 +220,17 @@ void BM_AdapterPerFrame(benchmark::State& state)
             k = 0;
         }
         const blob_ptr frame = _T_frame(*factory, kT0 + k * kPeriod);
-        engine_scenes scenes;
-        engine_tracks tracks;
-        std::uint64_t min_ts = ~std::uint64_t{0};
-        std::uint64_t max_ts = 0;
         const bool last = k + 1 == kCycle;
 
         const auto a0 = clock_type::now();
-        adapter->analyze(frame.get(), scenes, tracks, &min_ts, &max_ts, false);
-        if (last)
-            adapter->analyze(frame.get(), scenes, tracks, &min_ts, &max_ts, true);
+        const Tarvo::Support::AnprUnit::frame_view view = Tarvo::Support::AnprUnit::OpenFrame(frame.get());
+        Tarvo::Support::AnprUnit::engine_results found = adapter->analyze(view);
+        if (last) {
+            Tarvo::Support::AnprUnit::engine_results flushed = adapter->flush(view);
+            found.scenes.merge(flushed.scenes);
+            found.tracks.splice(found.tracks.end(), flushed.tracks);
+        }
+        engine_scenes& scenes = found.scenes;
         const auto a1 = clock_type::now();
         bare->process(frame.get(), static_cast<std::uint32_t>(k));
         if (last)

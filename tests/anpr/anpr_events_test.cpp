@@ -5,6 +5,7 @@
 #include "anpr_plugin_kit.h"
 
 #include "rask/rask_control.h"
+#include "tarvo/anpr_states.h"
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/blob_list_like.h"
 #include "tarvo/errors.h"
@@ -103,7 +104,7 @@ TEST_F(AnprEvents, AVehicleGivesScenesAndAStartedAndAFinalTrack)
     const track_view last = ReadTrack(tracks.back().get());
     EXPECT_EQ(first.text, L"A123BC");
     EXPECT_EQ(first.stat, 1);
-    EXPECT_NE(last.stat & 4, 0) << "the last report is final";
+    EXPECT_TRUE(Tarvo::AnprTrackIsFinal(static_cast<std::uint8_t>(last.stat))) << "the last report is final";
     stopAndDestroy();
 }
 

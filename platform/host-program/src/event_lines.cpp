@@ -3,6 +3,7 @@
 #include "json_line.h"
 #include "utf8_text.h"
 #include "tarvo/anpr_scene_like.h"
+#include "tarvo/anpr_states.h"
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/blob_list_like.h"
 #include "tarvo/mmr_track_like.h"
@@ -103,7 +104,7 @@ void TrackFields(json_line& line, const Tarvo::anpr_track_reader_like& track)
     const std::uint8_t stat = track.getStat();
     line.field("engine_ref", unsigned{track.getEngineRef()})
         .field("stat", unsigned{stat})
-        .field("final", (stat & 4) != 0)
+        .field("final", Tarvo::AnprTrackIsFinal(stat))
         .field("text", Utf8FromWide(track.getText()));
     Template(line, track.getTemplate());
     OptionalText(line, "country2", track.getCounry2());
@@ -181,7 +182,7 @@ std::string TrackLine(std::string_view unit, Tarvo::blob_like* list, bool* final
         if (reader.get() != nullptr) {
             TrackFields(line, *reader.get());
             if (final != nullptr)
-                *final = (reader.get()->getStat() & 4) != 0;
+                *final = Tarvo::AnprTrackIsFinal(reader.get()->getStat());
         }
     }
     MmrFields(line, list);

@@ -11,9 +11,7 @@
 #include "result_unpacker.h"
 
 #include "rask/kov.h"
-#include "tarvo/rask_image_reader_like.h"
 #include "tarvo/support/anpr_unit/track/spec_udata.h"
-#include "tarvo/support/blob/destroyable_ptr.h"
 #include "tarvo/support/log.h"
 
 #include <algorithm>
@@ -95,77 +93,72 @@ void _T_take_result(obel_object_s* result, rask_result_info& record, obel_error&
 
 } // namespace
 
-void engine::analyze(Tarvo::blob_like* frame, engine_scenes& scenes, engine_tracks& tracks, std::uint64_t* min_ts,
-                     std::uint64_t* max_ts, bool flush)
+engine_results engine::analyze(const frame_view& frame)
 {
-    if (frame == nullptr && !flush) {
+    engine_results results;
+    if (frame.frame == nullptr) {
         TARVO_LOG_AS(kAnalyze, kLOG_ERROR, "fail: kS_INVALID_PARAMS (frame)");
-        return;
+        return results;
     }
-    std::uint64_t unused_min = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t unused_max = 0;
-    if (min_ts == nullptr)
-        min_ts = &unused_min;
-    if (max_ts == nullptr)
-        max_ts = &unused_max;
-
-    const std::uint64_t ts = frame != nullptr ? frame->getTs() : last_ts;
+    if (last_ts >= frame.ts) {
+        TARVO_LOG_AS(kAnalyze, kLOG_WARNING, "done: skip frame (ts:%lu, last-ts:%lu)", frame.ts, last_ts);
+        return results;
+    }
     error_record error;
-    obel_object_s* raw_ensemble = nullptr;
-    bool processed = false;
-    if (flush) {
-        processed = flushRecogniser(error.error, &raw_ensemble);
-    } else {
-        if (last_ts >= ts) {
-            TARVO_LOG_AS(kAnalyze, kLOG_WARNING, "done: skip frame (ts:%lu, last-ts:%lu)", ts, last_ts);
-            return;
-        }
-        const handover outcome = process(frame, ts, error.error, &raw_ensemble);
-        if (outcome == handover::unusable)
-            return;
-        processed = outcome == handover::done;
-    }
-    obel_object_ptr ensemble(raw_ensemble);
-
-    if (processed) {
-        if (!ensemble) {
-            TARVO_LOG_AS(kAnalyze, kLOG_TRACE, "done: RaskprincProcess");
-        } else {
-            TARVO_LOG_AS(kAnalyze, kLOG_TRACE, "done: RaskprincProcess (ensemble)");
-            const std::int64_t count = _T_count(ensemble.get());
-            TARVO_LOG_AS(kAnalyze, kLOG_TRACE, "done: RaskensCount (ts:%lu, count:%ld)", ts, count);
-            if (count != 0) {
-                unpackEnsemble(ensemble.get(), hw_ts, scenes, tracks, min_ts, max_ts);
-                hw_ts = std::max(hw_ts, *max_ts);
-            }
-        }
-    }
-    ensemble.reset();
-
+    obel_object_s* ensemble = nullptr;
+    const handover outcome = process(frame, error.error, &ensemble);
+    if (outcome == handover::unusable)
+        return results;
+    collect(outcome == handover::done, obel_object_ptr(ensemble), frame.ts, results);
     if (scenes_on)
-        keepFrames(frame, flush, scenes);
+        keepFrames(frame.frame, false, results.scenes);
+    return results;
 }
 
-engine::handover engine::process(Tarvo::blob_like* frame, std::uint64_t ts, obel_error& error,
-                                 obel_object_s** ensemble)
+engine_results engine::flush(const frame_view& frame)
 {
-    udata_ptr udata(spec_udata::create(frame));
-    rask_ucontext context = spec_udata::context(udata.get());
+    engine_results results;
+    error_record error;
+    obel_object_s* ensemble = nullptr;
+    const bool processed = flushRecogniser(error.error, &ensemble);
+    collect(processed, obel_object_ptr(ensemble), frame.frame != nullptr ? frame.ts : last_ts, results);
+    if (scenes_on)
+        keepFrames(frame.frame, true, results.scenes);
+    return results;
+}
 
-    // The image is the frame's own: valid while the caller holds the frame,
-    // after the reader is gone.
-    rask_image* image = nullptr;
-    {
-        const destroyable_ptr<Tarvo::blob_reader_like> reader(frame->createReader());
-        const auto* images =
-            reader ? static_cast<const Tarvo::rask_image_reader_like*>(reader->queryLike("rask_image_reader_like"))
-                   : nullptr;
-        if (images == nullptr) {
-            TARVO_LOG_AS(kAnalyze, kLOG_ERROR, "fail: kS_UNSUPPORTED (rask_image_reader_like)");
-            return handover::unusable;
-        }
-        image = images->getRaskImage();
+void engine::collect(bool processed, obel_object_ptr ensemble, std::uint64_t ts, engine_results& results)
+{
+    if (!processed)
+        return;
+    if (!ensemble) {
+        TARVO_LOG_AS(kAnalyze, kLOG_TRACE, "done: RaskprincProcess");
+        return;
     }
+    TARVO_LOG_AS(kAnalyze, kLOG_TRACE, "done: RaskprincProcess (ensemble)");
+    const std::int64_t count = _T_count(ensemble.get());
+    TARVO_LOG_AS(kAnalyze, kLOG_TRACE, "done: RaskensCount (ts:%lu, count:%ld)", ts, count);
+    if (count == 0)
+        return;
+    std::uint64_t min_ts = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t max_ts = 0;
+    unpackEnsemble(ensemble.get(), hw_ts, results.scenes, results.tracks, &min_ts, &max_ts);
+    hw_ts = std::max(hw_ts, max_ts);
+    if (min_ts <= max_ts)
+        results.span = observed_span{min_ts, max_ts};
+}
+
+engine::handover engine::process(const frame_view& frame, obel_error& error, obel_object_s** ensemble)
+{
+    // The image is the frame's own: valid while the caller holds the frame.
+    rask_image* image = frame.image;
+    if (image == nullptr) {
+        TARVO_LOG_AS(kAnalyze, kLOG_ERROR, "fail: kS_UNSUPPORTED (rask_image_reader_like)");
+        return handover::unusable;
+    }
+    const std::uint64_t ts = frame.ts;
+    udata_ptr udata(spec_udata::create(frame.frame));
+    rask_ucontext context = spec_udata::context(udata.get());
 
     rask_frame_rec record{};
     record.kind = 0;

@@ -1,14 +1,16 @@
 // Kept frames leaving the adapter as scenes.
 #include "kept_frames.h"
 
+#include "tarvo/anpr_states.h"
+
 #include <utility>
 
 namespace Tarvo::Support::AnprUnit {
 namespace {
 
-constexpr std::uint8_t kStatPlates = 1;
-constexpr std::uint8_t kStatExpired = 2;
-constexpr std::uint8_t kStatNoPlate = 3;
+constexpr std::uint8_t kStatPlates = Tarvo::kAnprScenePlates;
+constexpr std::uint8_t kStatExpired = Tarvo::kAnprSceneExpired;
+constexpr std::uint8_t kStatNoPlate = Tarvo::kAnprSceneNoPlate;
 
 // Moves the oldest kept frame into the scene of its time stamp; a scene
 // made for it gets `stat`.

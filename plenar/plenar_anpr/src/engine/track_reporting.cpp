@@ -3,6 +3,7 @@
 
 #include "result_text.h"
 
+#include "tarvo/anpr_states.h"
 #include "tarvo/support/log.h"
 
 #include <cmath>
@@ -12,17 +13,18 @@ namespace Tarvo::Support::AnprUnit {
 namespace {
 
 constexpr const char* kFunction = "unpackEnsemble";
-constexpr std::uint8_t kFinalBit = 4;
+constexpr std::uint8_t kFinalBit = Tarvo::kAnprTrackFinal;
 
-// A new track (state 0), by [confirmed][ended]: confirmed once the reading
-// held for size_min results in a row.
+// A new track, by [confirmed][ended]: confirmed once the reading held for
+// size_min results in a row.
 constexpr track_step kNewTrack[2][2] = {
-    {{0, track_report::none}, {4, track_report::final}},
-    {{1, track_report::start}, {5, track_report::final}},
+    {{Tarvo::kAnprTrackNew, track_report::none}, {kFinalBit | Tarvo::kAnprTrackNew, track_report::final}},
+    {{Tarvo::kAnprTrackStarted, track_report::start}, {kFinalBit | Tarvo::kAnprTrackStarted, track_report::final}},
 };
 
-// A started track (state 1), by [ended].
-constexpr track_step kStartedTrack[2] = {{3, track_report::none}, {7, track_report::final}};
+// A started track, by [ended].
+constexpr track_step kStartedTrack[2] = {{Tarvo::kAnprTrackRunning, track_report::none},
+                                         {kFinalBit | Tarvo::kAnprTrackRunning, track_report::final}};
 
 bool _T_final_allowed(const rask_plate_info_spec& spec, const spec_udata& udata, const track_rules& rules)
 {
@@ -46,9 +48,9 @@ track_step _T_track_step(std::uint8_t state, std::uint8_t repeat, std::uint32_t 
                          std::uint16_t size_min) noexcept
 {
     const bool ended = (flags & RASK_RESULT_F_ENDED) != 0;
-    if (state == 0)
+    if (state == Tarvo::kAnprTrackNew)
         return kNewTrack[repeat >= size_min][ended];
-    if (state == 1)
+    if (state == Tarvo::kAnprTrackStarted)
         return kStartedTrack[ended];
     if (ended)
         return {static_cast<std::uint8_t>(state | kFinalBit), track_report::final};
@@ -75,7 +77,7 @@ void _T_report_track(const rask_plate_info_spec& spec, spec_udata& udata, const 
 
 void updateTrackList(const rask_plate_info_spec& spec, spec_udata& udata, std::uint8_t ref, engine_tracks& tracks)
 {
-    const bool final = (udata.state & kFinalBit) != 0;
+    const bool final = Tarvo::AnprTrackIsFinal(udata.state);
     vrp_track track;
     track.frame = udata.frame;
     track.text = _T_result_text(spec);

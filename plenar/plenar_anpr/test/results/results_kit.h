@@ -37,6 +37,9 @@ using Tarvo::Support::destroyable_ptr;
 using Tarvo::Support::AnprUnit::engine;
 using Tarvo::Support::AnprUnit::engine_conf;
 using Tarvo::Support::AnprUnit::engine_like;
+using Tarvo::Support::AnprUnit::engine_results;
+using Tarvo::Support::AnprUnit::frame_view;
+using Tarvo::Support::AnprUnit::OpenFrame;
 using Tarvo::Support::AnprUnit::engine_scene;
 using Tarvo::Support::AnprUnit::engine_scenes;
 using Tarvo::Support::AnprUnit::engine_tracks;
@@ -168,10 +171,18 @@ struct call_results {
     std::uint64_t max_ts = 0;
 };
 
+// The frame is opened as the unit opens it; `flush` asks for a flush with it.
 inline call_results Analyze(engine_like& adapter, Tarvo::blob_like* frame, bool flush = false)
 {
+    const frame_view view = OpenFrame(frame);
+    engine_results got = flush ? adapter.flush(view) : adapter.analyze(view);
     call_results r;
-    adapter.analyze(frame, r.scenes, r.tracks, &r.min_ts, &r.max_ts, flush);
+    r.scenes = std::move(got.scenes);
+    r.tracks = std::move(got.tracks);
+    if (got.span) {
+        r.min_ts = got.span->first;
+        r.max_ts = got.span->last;
+    }
     return r;
 }
 

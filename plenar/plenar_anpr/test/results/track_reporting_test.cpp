@@ -6,6 +6,7 @@
 #include "results_kit.h"
 
 #include "plenar_testing/log_capture.h"
+#include "tarvo/anpr_states.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,13 @@ TEST_P(TrackStep, FollowsTheStateTable)
     EXPECT_EQ(int{got.state}, int{c.expected.state});
     EXPECT_EQ(got.report, c.expected.report);
 }
+
+// Producers and readers name the states; the numbers are fixed.
+static_assert(Tarvo::kAnprTrackNew == 0 && Tarvo::kAnprTrackStarted == 1 && Tarvo::kAnprTrackRunning == 3 &&
+              Tarvo::kAnprTrackFinal == 4);
+static_assert(Tarvo::kAnprScenePlates == 1 && Tarvo::kAnprSceneExpired == 2 && Tarvo::kAnprSceneNoPlate == 3);
+static_assert(Tarvo::AnprTrackIsFinal(4) && Tarvo::AnprTrackIsFinal(5) && Tarvo::AnprTrackIsFinal(7) &&
+              !Tarvo::AnprTrackIsFinal(1) && !Tarvo::AnprTrackIsFinal(3));
 
 constexpr auto kNone = track_report::none;
 constexpr auto kStart = track_report::start;

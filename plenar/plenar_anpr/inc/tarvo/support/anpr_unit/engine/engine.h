@@ -38,8 +38,8 @@ public:
     engine(const engine&) = delete;
     engine& operator=(const engine&) = delete;
 
-    void analyze(Tarvo::blob_like* frame, engine_scenes& scenes, engine_tracks& tracks, std::uint64_t* min_ts,
-                 std::uint64_t* max_ts, bool flush) override;
+    engine_results analyze(const frame_view& frame) override;
+    engine_results flush(const frame_view& frame) override;
 
     // Creation number of this adapter, copied into its scenes and tracks.
     std::uint8_t getRef() const noexcept { return ref; }
@@ -62,9 +62,12 @@ private:
     // `unusable` when the frame has no recogniser image (nothing happened),
     // `failed` when the recogniser refused it. `*ensemble` receives the
     // results, if any.
-    handover process(Tarvo::blob_like* frame, std::uint64_t ts, obel_error& error, obel_object_s** ensemble);
+    handover process(const frame_view& frame, obel_error& error, obel_object_s** ensemble);
     // Makes the recogniser end every open track; false when it refused.
     bool flushRecogniser(obel_error& error, obel_object_s** ensemble);
+    // Scenes, tracks and span of what the recogniser answered (`processed`)
+    // with `ensemble` (released here); `ts` names the call in the log.
+    void collect(bool processed, obel_object_ptr ensemble, std::uint64_t ts, engine_results& results);
     // Scenes and tracks of the results in `ensemble`; `hw_ts` is the newest
     // observation reported before this call.
     void unpackEnsemble(obel_object_s* ensemble, std::uint64_t hw_ts, engine_scenes& scenes, engine_tracks& tracks,

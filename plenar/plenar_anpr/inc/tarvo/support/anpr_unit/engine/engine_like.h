@@ -6,26 +6,40 @@
 // adapter is used by one thread at a time, its unit's worker.
 #pragma once
 
-#include "tarvo/blob_like.h"
 #include "tarvo/support/anpr_unit/engine/engine_scene.h"
+#include "tarvo/support/anpr_unit/engine/frame_view.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Tarvo::Support::AnprUnit {
+
+// The time span of the observations of the results one call met, µs.
+struct observed_span {
+    std::uint64_t first;
+    std::uint64_t last;
+};
+
+// What one analysis or flush gives its caller, who owns all of it.
+struct engine_results {
+    engine_scenes scenes; // the scenes the call could complete
+    engine_tracks tracks; // the tracks that started or ended
+    std::optional<observed_span> span; // none when the call met no result
+};
 
 class engine_like {
 public:
     virtual ~engine_like() = default;
 
-    // Hands `frame` (borrowed for the call) to the recogniser, or, with
-    // `flush`, makes the recogniser end every open track. Adds the scenes it
-    // can now complete to `scenes` and the tracks that started or ended to
-    // `tracks`; `*min_ts`/`*max_ts` receive the observation span of the
-    // results seen (the caller presets them to all ones and 0). A frame not
-    // newer than the last one is skipped. Failures of the recogniser are
-    // logged and give no results; an allocation failure throws.
-    virtual void analyze(Tarvo::blob_like* frame, engine_scenes& scenes, engine_tracks& tracks,
-                         std::uint64_t* min_ts, std::uint64_t* max_ts, bool flush) = 0;
+    // Hands the frame (borrowed for the call) to the recogniser. A frame not
+    // newer than the last one is skipped, as is one without a recogniser
+    // image. Failures of the recogniser are logged and give no results; an
+    // allocation failure throws.
+    virtual engine_results analyze(const frame_view& frame) = 0;
+
+    // Makes the recogniser end every open track and reports them; `frame` is
+    // the frame last analysed, held back for its scene like any other.
+    virtual engine_results flush(const frame_view& frame) = 0;
 };
 
 } // namespace Tarvo::Support::AnprUnit
