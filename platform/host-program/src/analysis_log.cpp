@@ -85,7 +85,7 @@ void analysis_log::take(const char* message)
     if (kind == nullptr)
         return;
     try {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         thread_state& t = mThreads[std::this_thread::get_id()];
         // A line that cannot belong to the analysis under way starts the
         // next one: a new start, or a second answer of the recogniser (a
@@ -108,7 +108,7 @@ void analysis_log::take(const char* message)
 std::map<std::thread::id, analysis_tally> analysis_log::byThread() const
 {
     std::map<std::thread::id, analysis_tally> tallies;
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     for (const auto& [thread, state] : mThreads) {
         thread_state ended = state;
         ended.close();

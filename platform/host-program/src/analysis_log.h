@@ -23,9 +23,10 @@
 // hook is removed when the object ends.
 #pragma once
 
+#include "tarvo/support/mutex.h"
+
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,8 +72,8 @@ private:
 
     static void Hook(void* context, const LogRecord* record);
 
-    mutable std::mutex mMutex;
-    std::map<std::thread::id, thread_state> mThreads; // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    std::map<std::thread::id, thread_state> mThreads TARVO_GUARDED_BY(mMutex);
 };
 
 } // namespace plenar_host_program

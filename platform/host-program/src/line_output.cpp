@@ -22,7 +22,7 @@ line_output::~line_output()
 
 bool line_output::write(std::string_view line)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     if (!mError.empty())
         return false;
     errno = 0;
@@ -38,19 +38,19 @@ bool line_output::write(std::string_view line)
 
 bool line_output::failed() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return !mError.empty();
 }
 
 std::string line_output::error() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mError;
 }
 
 std::size_t line_output::lines() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mLines;
 }
 

@@ -11,8 +11,9 @@
 // Thread-safe.
 #pragma once
 
+#include "tarvo/support/mutex.h"
+
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -38,12 +39,12 @@ public:
     std::size_t lines() const;
 
 private:
-    mutable std::mutex mMutex;
-    std::FILE* mFile;          // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    std::FILE* mFile TARVO_GUARDED_BY(mMutex);
     const bool mOwned;
-    std::string mPath;
-    std::string mError;        // guarded by mMutex
-    std::size_t mLines = 0;    // guarded by mMutex
+    const std::string mPath;
+    std::string mError TARVO_GUARDED_BY(mMutex);
+    std::size_t mLines TARVO_GUARDED_BY(mMutex) = 0;
 };
 
 } // namespace plenar_host_program

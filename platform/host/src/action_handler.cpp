@@ -29,7 +29,7 @@ void action_handler::onActionDone(Tarvo::like* unit, Tarvo::async_result_like* r
     // Read now: the result dies when this call returns.
     const int status = result != nullptr ? result->getStat() : kNoResult;
     try {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mNotices.push_back({unit, status, std::this_thread::get_id()});
     } catch (...) {
         return; // never throw into the unit; the waiter times out
@@ -42,13 +42,13 @@ std::optional<int> action_handler::waitActionDone(unit_ref unit, std::chrono::mi
     if (nth == 0)
         nth = 1;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::unique_lock<std::mutex> lock(mMutex);
-    std::optional<int> found;
-    mChanged.wait_until(lock, deadline, [&] {
-        found = find(unit.get(), nth);
-        return found.has_value();
-    });
-    return found;
+    Tarvo::Support::mutex_lock lock(mMutex);
+    for (;;) {
+        if (std::optional<int> found = find(unit.get(), nth))
+            return found;
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return find(unit.get(), nth);
+    }
 }
 
 std::optional<int> action_handler::find(Tarvo::like* unit, std::size_t nth) const
@@ -63,7 +63,7 @@ std::optional<int> action_handler::find(Tarvo::like* unit, std::size_t nth) cons
 
 std::size_t action_handler::count(unit_ref unit) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     std::size_t n = 0;
     for (const action_notice& notice : mNotices)
         n += notice.unit == unit.get() ? 1 : 0;
@@ -72,7 +72,7 @@ std::size_t action_handler::count(unit_ref unit) const
 
 std::vector<int> action_handler::results(unit_ref unit) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     std::vector<int> statuses;
     for (const action_notice& notice : mNotices) {
         if (notice.unit == unit.get())
@@ -83,13 +83,13 @@ std::vector<int> action_handler::results(unit_ref unit) const
 
 std::vector<action_notice> action_handler::notices() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mNotices;
 }
 
 void action_handler::clear()
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mNotices.clear();
 }
 

@@ -36,7 +36,7 @@ void alarm_log::closeAlarm(const char* text)
 void alarm_log::record(bool open, const char* text)
 {
     try {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mEvents.push_back({open, text != nullptr ? text : "", std::this_thread::get_id()});
     } catch (...) {
         return; // never throw into the unit
@@ -46,7 +46,7 @@ void alarm_log::record(bool open, const char* text)
 
 std::vector<alarm_event> alarm_log::events() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mEvents;
 }
 
@@ -60,32 +60,42 @@ std::size_t alarm_log::countOf(bool open, const std::string& text) const
 
 std::size_t alarm_log::openCount(const std::string& text) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return countOf(true, text);
 }
 
 std::size_t alarm_log::closeCount(const std::string& text) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return countOf(false, text);
 }
 
 bool alarm_log::isOpen(const std::string& text) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return countOf(true, text) > countOf(false, text);
+}
+
+bool alarm_log::waitCount(bool open, const std::string& text, std::chrono::milliseconds timeout,
+                          std::size_t n) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (countOf(open, text) < n) {
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return countOf(open, text) >= n;
+    }
+    return true;
 }
 
 bool alarm_log::waitOpened(const std::string& text, std::chrono::milliseconds timeout, std::size_t n) const
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return countOf(true, text) >= n; });
+    return waitCount(true, text, timeout, n);
 }
 
 bool alarm_log::waitClosed(const std::string& text, std::chrono::milliseconds timeout, std::size_t n) const
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return countOf(false, text) >= n; });
+    return waitCount(false, text, timeout, n);
 }
 
 } // namespace plenar_host

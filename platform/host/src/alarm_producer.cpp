@@ -40,7 +40,7 @@ bool alarm_producer::setupAlarmConsumer(Tarvo::alarm_consumer_like* consumer)
     if (consumer == nullptr)
         return false;
     try {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         if (mRefuse)
             return false;
         if (std::find(mConsumers.begin(), mConsumers.end(), consumer) == mConsumers.end())
@@ -53,17 +53,18 @@ bool alarm_producer::setupAlarmConsumer(Tarvo::alarm_consumer_like* consumer)
 
 void alarm_producer::removeAlarmConsumer(Tarvo::alarm_consumer_like* consumer)
 {
-    std::unique_lock<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mConsumers.erase(std::remove(mConsumers.begin(), mConsumers.end(), consumer), mConsumers.end());
     // A delivery under way may still hold the old list; wait it out, unless
     // the consumer removes itself from inside onAlarm.
     const auto self = std::this_thread::get_id();
-    mChanged.wait(lock, [&] { return !mDelivering || mDeliverer == self; });
+    while (mDelivering && mDeliverer != self)
+        mChanged.wait(lock);
 }
 
 void alarm_producer::refuseConsumers(bool refuse)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mRefuse = refuse;
 }
 
@@ -80,7 +81,7 @@ void alarm_producer::raiseAfter(std::string text, std::chrono::milliseconds dela
 void alarm_producer::schedule(std::chrono::steady_clock::time_point due, std::string text)
 {
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         if (mStopping)
             return;
         mPending.emplace(due, mSequence++, std::move(text));
@@ -91,7 +92,7 @@ void alarm_producer::schedule(std::chrono::steady_clock::time_point due, std::st
 void alarm_producer::stop()
 {
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mStopping = true;
         mPending.clear();
     }
@@ -102,7 +103,7 @@ void alarm_producer::stop()
 
 void alarm_producer::run()
 {
-    std::unique_lock<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     for (;;) {
         if (mStopping)
             return;
@@ -133,25 +134,30 @@ void alarm_producer::run()
 
 std::size_t alarm_producer::delivered() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mDelivered;
 }
 
 std::size_t alarm_producer::pending() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mPending.size();
 }
 
 bool alarm_producer::waitDelivered(std::size_t n, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return mDelivered >= n; });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (mDelivered < n) {
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return mDelivered >= n;
+    }
+    return true;
 }
 
 std::size_t alarm_producer::consumerCount() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mConsumers.size();
 }
 

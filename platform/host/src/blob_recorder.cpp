@@ -43,7 +43,7 @@ void blob_recorder::record(event_kind kind, Tarvo::blob_like* blob)
     // Consumers must not throw into the producer.
     try {
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Tarvo::Support::mutex_lock lock(mMutex);
             mEntries.push_back({kind, blob->getTs(), mKeep ? Tarvo::Support::blob_ptr(blob) : Tarvo::Support::blob_ptr()});
         }
         mChanged.notify_all();
@@ -53,29 +53,34 @@ void blob_recorder::record(event_kind kind, Tarvo::blob_like* blob)
     }
 }
 
-std::size_t blob_recorder::count(event_kind kind) const
+std::size_t blob_recorder::countOf(event_kind kind) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
     std::size_t n = 0;
     for (const entry& e : mEntries)
         n += e.kind == kind ? 1 : 0;
     return n;
 }
 
+std::size_t blob_recorder::count(event_kind kind) const
+{
+    Tarvo::Support::mutex_lock lock(mMutex);
+    return countOf(kind);
+}
+
 bool blob_recorder::waitCount(event_kind kind, std::size_t n, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] {
-        std::size_t seen = 0;
-        for (const entry& e : mEntries)
-            seen += e.kind == kind ? 1 : 0;
-        return seen >= n;
-    });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (countOf(kind) < n) {
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return countOf(kind) >= n;
+    }
+    return true;
 }
 
 std::vector<Tarvo::Support::blob_ptr> blob_recorder::blobs(event_kind kind) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     std::vector<Tarvo::Support::blob_ptr> kept;
     for (const entry& e : mEntries) {
         if (e.kind == kind && e.blob)
@@ -86,7 +91,7 @@ std::vector<Tarvo::Support::blob_ptr> blob_recorder::blobs(event_kind kind) cons
 
 std::vector<std::uint64_t> blob_recorder::timestamps(event_kind kind) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     std::vector<std::uint64_t> stamps;
     for (const entry& e : mEntries) {
         if (e.kind == kind)
@@ -99,7 +104,7 @@ void blob_recorder::clear()
 {
     std::vector<entry> dropped;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         dropped.swap(mEntries);
     }
     // Released outside the lock: the last release runs the producer's code.

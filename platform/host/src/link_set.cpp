@@ -37,7 +37,7 @@ Tarvo::like* link_set::get(const char* name)
     Tarvo::like* provider = nullptr;
     std::vector<Tarvo::set_like*> chained;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mAsked.emplace_back(name != nullptr ? name : "(null)");
         if (name == nullptr)
             return nullptr;
@@ -60,7 +60,7 @@ Tarvo::like* link_set::get(const char* name)
 
 void link_set::add(const std::string& name, Tarvo::like* provider)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     if (provider == nullptr)
         mEntries.erase(name);
     else
@@ -71,20 +71,20 @@ void link_set::chain(Tarvo::set_like* set)
 {
     if (set == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     if (std::find(mChained.begin(), mChained.end(), set) == mChained.end())
         mChained.push_back(set);
 }
 
 std::vector<std::string> link_set::asked() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mAsked;
 }
 
 std::size_t link_set::size() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mEntries.size();
 }
 

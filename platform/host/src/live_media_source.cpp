@@ -70,13 +70,13 @@ source_core::~source_core()
 
 void source_core::setConsumer(Tarvo::media_consumer_like* consumer)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mConsumer = consumer;
 }
 
 bool source_core::begin(Tarvo::media_source_handler_like* handler)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     if (mStarted)
         return false;
     mStarted = true;
@@ -91,7 +91,7 @@ void source_core::request(bool source_core::*flag)
     // after the mutex is released — hence the wake under the lock.
     const std::shared_ptr<const source_seams> seams = mOptions.seams;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         this->*flag = true;
         if (seams && seams->waking)
             seams->waking();
@@ -118,8 +118,11 @@ void source_core::abandon()
 
 source_core::wake source_core::waitUntil(std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    mWake.wait_until(lock, deadline, [&] { return mAbandoned || mShutdown || mHangUp; });
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (!(mAbandoned || mShutdown || mHangUp)) {
+        if (mWake.wait_until(lock, deadline) == std::cv_status::timeout)
+            break;
+    }
     if (mAbandoned)
         return wake::abandoned;
     if (mShutdown)
@@ -132,14 +135,17 @@ source_core::wake source_core::waitUntil(std::chrono::steady_clock::time_point d
 bool source_core::sleepNotice(const notice_fault& fault, bool shutdownCuts)
 {
     const auto deadline = std::chrono::steady_clock::now() + fault.delay;
-    std::unique_lock<std::mutex> lock(mMutex);
-    mWake.wait_until(lock, deadline, [&] { return mAbandoned || (shutdownCuts && mShutdown); });
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (!(mAbandoned || (shutdownCuts && mShutdown))) {
+        if (mWake.wait_until(lock, deadline) == std::cv_status::timeout)
+            break;
+    }
     return !mAbandoned;
 }
 
 Tarvo::media_source_handler_like* source_core::handlerFor(const notice_fault& fault)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     if (mAbandoned || fault.lost)
         return nullptr;
     return mHandler;
@@ -147,8 +153,9 @@ Tarvo::media_source_handler_like* source_core::handlerFor(const notice_fault& fa
 
 bool source_core::waitShutdownRequest()
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    mWake.wait(lock, [&] { return mAbandoned || mShutdown; });
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (!(mAbandoned || mShutdown))
+        mWake.wait(lock);
     return !mAbandoned;
 }
 
@@ -215,7 +222,7 @@ bool source_core::hangUp()
         return false;
     bool shutdownFirst = false;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         shutdownFirst = mShutdown;
     }
     if (!shutdownFirst) {
@@ -242,7 +249,7 @@ void source_core::deliver(std::uint64_t index, std::uint64_t ts)
     mServer->count(&media_counters::offered, mChannel);
     Tarvo::media_consumer_like* consumer = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         consumer = mConsumer;
     }
     if (consumer == nullptr) {

@@ -17,13 +17,12 @@
 #include "tarvo/host/media_consumer_like.h"
 #include "tarvo/host/media_source_handler_like.h"
 #include "tarvo/host/media_source_like.h"
+#include "tarvo/support/mutex.h"
 #include "tarvo/video_frame_factory_like.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -80,14 +79,14 @@ private:
     const std::string mChannel;   // counted under it too; "" for none
     Tarvo::like* const mIdentity; // passed in notices only, never called
 
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    Tarvo::media_consumer_like* mConsumer = nullptr;       // guarded by mMutex
-    Tarvo::media_source_handler_like* mHandler = nullptr;  // guarded by mMutex
-    bool mStarted = false;                                 // guarded by mMutex
-    bool mShutdown = false;                                // guarded by mMutex
-    bool mHangUp = false;                                  // guarded by mMutex
-    bool mAbandoned = false;                               // guarded by mMutex
+    Tarvo::Support::mutex mMutex;
+    Tarvo::Support::condition_variable mWake;
+    Tarvo::media_consumer_like* mConsumer TARVO_GUARDED_BY(mMutex) = nullptr;
+    Tarvo::media_source_handler_like* mHandler TARVO_GUARDED_BY(mMutex) = nullptr;
+    bool mStarted TARVO_GUARDED_BY(mMutex) = false;
+    bool mShutdown TARVO_GUARDED_BY(mMutex) = false;
+    bool mHangUp TARVO_GUARDED_BY(mMutex) = false;
+    bool mAbandoned TARVO_GUARDED_BY(mMutex) = false;
 };
 
 class live_media_source final : public Tarvo::media_source_like, public Tarvo::live_media_source_like {

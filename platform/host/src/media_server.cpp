@@ -80,7 +80,7 @@ Tarvo::media_server_like* media_server::channel(const std::string& name)
 std::vector<media_channel_report> media_server::channels() const
 {
     std::vector<media_channel_report> reports;
-    std::lock_guard<std::mutex> lock(mState->mutex);
+    Tarvo::Support::mutex_lock lock(mState->mutex);
     for (const auto& [name, c] : mState->channels)
         reports.push_back({name, c.counters, c.unbuilt_by, c.askers});
     return reports;
@@ -96,7 +96,7 @@ Tarvo::media_source_like* media_server::create(Tarvo::video_frame_factory_like* 
         media_source_options options;
         unsigned serial = 0;
         {
-            std::lock_guard<std::mutex> lock(mState->mutex);
+            Tarvo::Support::mutex_lock lock(mState->mutex);
             if (mState->refuse != 0) {
                 if (mState->refuse != kAlways)
                     --mState->refuse;
@@ -113,7 +113,7 @@ Tarvo::media_source_like* media_server::create(Tarvo::video_frame_factory_like* 
         }
         auto* source = new live_media_source(mState, factory, std::move(options), serial, channel);
         {
-            std::lock_guard<std::mutex> lock(mState->mutex);
+            Tarvo::Support::mutex_lock lock(mState->mutex);
             auto& sources = mState->sources;
             sources.erase(std::remove_if(sources.begin(), sources.end(), [](const auto& s) { return s.expired(); }),
                           sources.end());
@@ -130,19 +130,19 @@ Tarvo::media_source_like* media_server::create(Tarvo::video_frame_factory_like* 
 
 void media_server::setOptions(media_source_options options)
 {
-    std::lock_guard<std::mutex> lock(mState->mutex);
+    Tarvo::Support::mutex_lock lock(mState->mutex);
     mState->options = std::move(options);
 }
 
 media_source_options media_server::options() const
 {
-    std::lock_guard<std::mutex> lock(mState->mutex);
+    Tarvo::Support::mutex_lock lock(mState->mutex);
     return mState->options;
 }
 
 void media_server::refuseCreate(std::size_t count)
 {
-    std::lock_guard<std::mutex> lock(mState->mutex);
+    Tarvo::Support::mutex_lock lock(mState->mutex);
     mState->refuse = count;
 }
 
@@ -150,7 +150,7 @@ void media_server::hangUpAll()
 {
     std::vector<std::shared_ptr<source_core>> live;
     {
-        std::lock_guard<std::mutex> lock(mState->mutex);
+        Tarvo::Support::mutex_lock lock(mState->mutex);
         for (const auto& weak : mState->sources) {
             if (auto core = weak.lock())
                 live.push_back(std::move(core));
@@ -162,15 +162,20 @@ void media_server::hangUpAll()
 
 media_counters media_server::counters() const
 {
-    std::lock_guard<std::mutex> lock(mState->mutex);
+    Tarvo::Support::mutex_lock lock(mState->mutex);
     return mState->counters;
 }
 
 bool media_server::waitFor(bool (*done)(const media_counters&, std::uint64_t), std::uint64_t n,
                            std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mState->mutex);
-    return mState->changed.wait_for(lock, timeout, [&] { return done(mState->counters, n); });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Tarvo::Support::mutex_lock lock(mState->mutex);
+    while (!done(mState->counters, n)) {
+        if (mState->changed.wait_until(lock, deadline) == std::cv_status::timeout)
+            return done(mState->counters, n);
+    }
+    return true;
 }
 
 bool media_server::waitDelivered(std::uint64_t n, std::chrono::milliseconds timeout) const

@@ -6,13 +6,12 @@
 
 #include "plenar_host/media_counters.h"
 #include "plenar_host/media_source_options.h"
+#include "tarvo/support/mutex.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +36,7 @@ public:
     void count(std::uint64_t media_counters::*field, const std::string& channel = {})
     {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            Tarvo::Support::mutex_lock lock(mutex);
             ++(counters.*field);
             if (!channel.empty())
                 ++(channels[channel].counters.*field);
@@ -49,7 +48,7 @@ public:
     void countUnbuilt(const std::string& channel, const char* step)
     {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            Tarvo::Support::mutex_lock lock(mutex);
             ++counters.refused;
             ++counters.unbuilt;
             if (!channel.empty()) {
@@ -62,14 +61,14 @@ public:
         changed.notify_all();
     }
 
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    media_source_options options;                 // guarded by mutex
-    std::size_t refuse = 0;                       // guarded by mutex
-    media_counters counters;                      // guarded by mutex
-    std::vector<std::weak_ptr<source_core>> sources; // guarded by mutex
-    unsigned next_serial = 1;                     // guarded by mutex
-    std::map<std::string, channel_record> channels; // guarded by mutex
+    mutable Tarvo::Support::mutex mutex;
+    mutable Tarvo::Support::condition_variable changed;
+    media_source_options options TARVO_GUARDED_BY(mutex);
+    std::size_t refuse TARVO_GUARDED_BY(mutex) = 0;
+    media_counters counters TARVO_GUARDED_BY(mutex);
+    std::vector<std::weak_ptr<source_core>> sources TARVO_GUARDED_BY(mutex);
+    unsigned next_serial TARVO_GUARDED_BY(mutex) = 1;
+    std::map<std::string, channel_record> channels TARVO_GUARDED_BY(mutex);
 };
 
 } // namespace plenar_host

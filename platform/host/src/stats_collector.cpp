@@ -35,7 +35,7 @@ bool stats_collector::setupStatsCollector(Tarvo::stats_provider_like* provider)
     if (provider == nullptr)
         return false;
     try {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         if (mRefuse)
             return false;
         if (std::find(mProviders.begin(), mProviders.end(), provider) == mProviders.end())
@@ -54,7 +54,7 @@ void stats_collector::pushStats(const char* text)
     try {
         std::string line(text);
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Tarvo::Support::mutex_lock lock(mMutex);
             mLines.push_back(line);
             sink = mSink;
         }
@@ -68,33 +68,34 @@ void stats_collector::pushStats(const char* text)
 
 void stats_collector::refuseProviders(bool refuse)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mRefuse = refuse;
 }
 
-void stats_collector::waitCollectionDone(std::unique_lock<std::mutex>& lock)
+void stats_collector::waitCollectionDone(Tarvo::Support::mutex_lock& lock)
 {
     const auto self = std::this_thread::get_id();
-    mChanged.wait(lock, [&] { return !mCollecting || mCollector == self; });
+    while (mCollecting && mCollector != self)
+        mChanged.wait(lock);
 }
 
 void stats_collector::removeProvider(Tarvo::stats_provider_like* provider)
 {
-    std::unique_lock<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mProviders.erase(std::remove(mProviders.begin(), mProviders.end(), provider), mProviders.end());
     waitCollectionDone(lock);
 }
 
 void stats_collector::clearProviders()
 {
-    std::unique_lock<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mProviders.clear();
     waitCollectionDone(lock);
 }
 
 std::size_t stats_collector::providerCount() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mProviders.size();
 }
 
@@ -102,10 +103,11 @@ void stats_collector::collectNow()
 {
     std::vector<Tarvo::stats_provider_like*> providers;
     {
-        std::unique_lock<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         if (mCollecting && mCollector == std::this_thread::get_id())
             return; // asked from inside a provider: the running collection covers it
-        mChanged.wait(lock, [&] { return !mCollecting; });
+        while (mCollecting)
+            mChanged.wait(lock);
         mCollecting = true;
         mCollector = std::this_thread::get_id();
         providers = mProviders;
@@ -113,7 +115,7 @@ void stats_collector::collectNow()
     for (Tarvo::stats_provider_like* provider : providers)
         provider->collectStats(*this);
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mCollecting = false;
         mCollector = std::thread::id();
         ++mCollections;
@@ -126,25 +128,32 @@ void stats_collector::startPeriodic(std::chrono::milliseconds period)
     period = std::max(period, std::chrono::milliseconds(1));
     stop();
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mStopping = false;
     }
-    mThread = std::thread([this, period] {
-        std::unique_lock<std::mutex> lock(mMutex);
-        auto next = std::chrono::steady_clock::now() + period;
-        while (!mChanged.wait_until(lock, next, [&] { return mStopping; })) {
-            lock.unlock();
-            collectNow();
-            lock.lock();
-            next += period;
-        }
-    });
+    mThread = std::thread([this, period] { runPeriodic(period); });
+}
+
+void stats_collector::runPeriodic(std::chrono::milliseconds period)
+{
+    Tarvo::Support::mutex_lock lock(mMutex);
+    auto next = std::chrono::steady_clock::now() + period;
+    while (!mStopping) {
+        if (mChanged.wait_until(lock, next) != std::cv_status::timeout)
+            continue; // woken before the period is up: stopped, or not
+        if (mStopping)
+            break;
+        lock.unlock();
+        collectNow();
+        lock.lock();
+        next += period;
+    }
 }
 
 void stats_collector::stop()
 {
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mStopping = true;
     }
     mChanged.notify_all();
@@ -154,25 +163,30 @@ void stats_collector::stop()
 
 void stats_collector::setLineSink(std::function<void(const std::string&)> sink)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mSink = std::move(sink);
 }
 
 std::vector<std::string> stats_collector::lines() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mLines;
 }
 
 bool stats_collector::waitLines(std::size_t n, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return mLines.size() >= n; });
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Tarvo::Support::mutex_lock lock(mMutex);
+    while (mLines.size() < n) {
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return mLines.size() >= n;
+    }
+    return true;
 }
 
 std::size_t stats_collector::collections() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mCollections;
 }
 

@@ -43,7 +43,7 @@ void unit_handler::record(unit_notice_kind kind, Tarvo::like* unit, int status)
     // A notice must never throw back into the unit; a notice that cannot be
     // recorded (no memory) is lost, and the waiter times out.
     try {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mNotices.push_back({kind, unit, status, std::this_thread::get_id()});
     } catch (...) {
         return;
@@ -70,13 +70,13 @@ std::optional<int> unit_handler::waitFor(unit_notice_kind kind, Tarvo::like* uni
                                          std::size_t nth)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::unique_lock<std::mutex> lock(mMutex);
-    std::optional<int> found;
-    mChanged.wait_until(lock, deadline, [&] {
-        found = find(kind, unit, nth);
-        return found.has_value();
-    });
-    return found;
+    Tarvo::Support::mutex_lock lock(mMutex);
+    for (;;) {
+        if (std::optional<int> found = find(kind, unit, nth))
+            return found;
+        if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+            return find(kind, unit, nth);
+    }
 }
 
 std::optional<int> unit_handler::find(unit_notice_kind kind, Tarvo::like* unit, std::size_t nth) const
@@ -93,7 +93,7 @@ std::optional<int> unit_handler::find(unit_notice_kind kind, Tarvo::like* unit, 
 
 std::size_t unit_handler::count(unit_notice_kind kind, unit_ref unit) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     std::size_t n = 0;
     for (const unit_notice& notice : mNotices)
         n += notice.kind == kind && notice.unit == unit.get() ? 1 : 0;
@@ -102,7 +102,7 @@ std::size_t unit_handler::count(unit_notice_kind kind, unit_ref unit) const
 
 std::vector<int> unit_handler::failures(unit_ref unit) const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     std::vector<int> statuses;
     for (const unit_notice& notice : mNotices) {
         if (notice.kind == unit_notice_kind::failed && notice.unit == unit.get())
@@ -113,13 +113,13 @@ std::vector<int> unit_handler::failures(unit_ref unit) const
 
 std::vector<unit_notice> unit_handler::notices() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     return mNotices;
 }
 
 void unit_handler::clear()
 {
-    std::lock_guard<std::mutex> lock(mMutex);
+    Tarvo::Support::mutex_lock lock(mMutex);
     mNotices.clear();
 }
 

@@ -15,14 +15,13 @@
 #include "tarvo/host/media_source_like.h"
 #include "tarvo/support/blob/blob_formats.h"
 #include "tarvo/support/blob/blob_list_find.h"
+#include "tarvo/support/mutex.h"
 #include "tarvo/support/query_faces.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,41 +86,38 @@ public:
 
     std::vector<std::string> events() const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         return mEvents;
     }
     std::vector<frame_record> frames() const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         return mFrames;
     }
     std::vector<Tarvo::like*> sources() const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         return mSources;
     }
     std::vector<std::thread::id> noticeThreads() const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         return mThreads;
     }
     std::size_t count(const std::string& event) const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        std::size_t n = 0;
-        for (const auto& e : mEvents)
-            n += e == event ? 1 : 0;
-        return n;
+        Tarvo::Support::mutex_lock lock(mMutex);
+        return countOf(event);
     }
     bool wait(const std::string& event, std::size_t n = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        return mChanged.wait_for(lock, timeout, [&] {
-            std::size_t seen = 0;
-            for (const auto& e : mEvents)
-                seen += e == event ? 1 : 0;
-            return seen >= n;
-        });
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        Tarvo::Support::mutex_lock lock(mMutex);
+        while (countOf(event) < n) {
+            if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout)
+                return countOf(event) >= n;
+        }
+        return true;
     }
 
     std::chrono::milliseconds delay_per_frame{0};
@@ -144,10 +140,18 @@ private:
         return true;
     }
 
+    std::size_t countOf(const std::string& event) const TARVO_REQUIRES(mMutex)
+    {
+        std::size_t n = 0;
+        for (const auto& e : mEvents)
+            n += e == event ? 1 : 0;
+        return n;
+    }
+
     void notice(const char* event, Tarvo::like* source)
     {
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Tarvo::Support::mutex_lock lock(mMutex);
             mEvents.emplace_back(event);
             mSources.push_back(source);
             mThreads.push_back(std::this_thread::get_id());
@@ -157,19 +161,19 @@ private:
     void add(const char* event, const frame_record& record)
     {
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Tarvo::Support::mutex_lock lock(mMutex);
             mEvents.emplace_back(event);
             mFrames.push_back(record);
         }
         mChanged.notify_all();
     }
 
-    mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::vector<std::string> mEvents;      // guarded by mMutex
-    std::vector<frame_record> mFrames;     // guarded by mMutex
-    std::vector<Tarvo::like*> mSources;    // guarded by mMutex
-    std::vector<std::thread::id> mThreads; // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    Tarvo::Support::condition_variable mChanged;
+    std::vector<std::string> mEvents TARVO_GUARDED_BY(mMutex);
+    std::vector<frame_record> mFrames TARVO_GUARDED_BY(mMutex);
+    std::vector<Tarvo::like*> mSources TARVO_GUARDED_BY(mMutex);
+    std::vector<std::thread::id> mThreads TARVO_GUARDED_BY(mMutex);
 
     static constexpr Tarvo::Support::face_entry<media_client> kFaces[] = {
         {"media_consumer_like", &Tarvo::Support::face_of<media_client, Tarvo::media_consumer_like>},

@@ -10,11 +10,10 @@
 
 #include "plenar_host/unit_ref.h"
 #include "tarvo/host/async_action_handler_like.h"
+#include "tarvo/support/mutex.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -53,11 +52,11 @@ public:
     void clear();
 
 private:
-    std::optional<int> find(Tarvo::like* unit, std::size_t nth) const; // mMutex held
+    std::optional<int> find(Tarvo::like* unit, std::size_t nth) const TARVO_REQUIRES(mMutex);
 
-    mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::vector<action_notice> mNotices; // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    Tarvo::Support::condition_variable mChanged;
+    std::vector<action_notice> mNotices TARVO_GUARDED_BY(mMutex);
 };
 
 } // namespace plenar_host

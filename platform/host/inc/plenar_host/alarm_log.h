@@ -6,11 +6,10 @@
 #pragma once
 
 #include "tarvo/host/alarm_log_like.h"
+#include "tarvo/support/mutex.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,11 +46,14 @@ public:
 
 private:
     void record(bool open, const char* text);
-    std::size_t countOf(bool open, const std::string& text) const; // mMutex held
+    std::size_t countOf(bool open, const std::string& text) const TARVO_REQUIRES(mMutex);
+    // True once `open` events of `text` number at least `n`; false when the
+    // time-out passed first.
+    bool waitCount(bool open, const std::string& text, std::chrono::milliseconds timeout, std::size_t n) const;
 
-    mutable std::mutex mMutex;
-    mutable std::condition_variable mChanged;
-    std::vector<alarm_event> mEvents; // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    mutable Tarvo::Support::condition_variable mChanged;
+    std::vector<alarm_event> mEvents TARVO_GUARDED_BY(mMutex);
 };
 
 } // namespace plenar_host

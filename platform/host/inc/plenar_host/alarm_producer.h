@@ -14,12 +14,11 @@
 
 #include "tarvo/host/alarm_consumer_like.h"
 #include "tarvo/host/alarm_producer_like.h"
+#include "tarvo/support/mutex.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -63,16 +62,16 @@ private:
     void run();
     void schedule(std::chrono::steady_clock::time_point due, std::string text);
 
-    mutable std::mutex mMutex;
-    mutable std::condition_variable mChanged;
-    std::vector<Tarvo::alarm_consumer_like*> mConsumers; // guarded by mMutex
-    std::set<due_alarm> mPending;                        // guarded by mMutex, earliest first
-    std::uint64_t mSequence = 0;                         // guarded by mMutex
-    std::size_t mDelivered = 0;                          // guarded by mMutex
-    bool mDelivering = false;                            // guarded by mMutex
-    std::thread::id mDeliverer;                          // guarded by mMutex
-    bool mRefuse = false;                                // guarded by mMutex
-    bool mStopping = false;                              // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    mutable Tarvo::Support::condition_variable mChanged;
+    std::vector<Tarvo::alarm_consumer_like*> mConsumers TARVO_GUARDED_BY(mMutex);
+    std::set<due_alarm> mPending TARVO_GUARDED_BY(mMutex); // earliest first
+    std::uint64_t mSequence TARVO_GUARDED_BY(mMutex) = 0;
+    std::size_t mDelivered TARVO_GUARDED_BY(mMutex) = 0;
+    bool mDelivering TARVO_GUARDED_BY(mMutex) = false;
+    std::thread::id mDeliverer TARVO_GUARDED_BY(mMutex);
+    bool mRefuse TARVO_GUARDED_BY(mMutex) = false;
+    bool mStopping TARVO_GUARDED_BY(mMutex) = false;
     std::thread mThread;
 };
 

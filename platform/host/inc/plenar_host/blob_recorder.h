@@ -12,14 +12,13 @@
 
 #include "tarvo/scene_consumer_like.h"
 #include "tarvo/support/blob/blob_ptr.h"
+#include "tarvo/support/mutex.h"
 #include "tarvo/track_consumer_like.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 namespace plenar_host {
@@ -63,9 +62,11 @@ private:
 
     const bool mKeep;
     const callback mOnEvent;
-    mutable std::mutex mMutex;
-    mutable std::condition_variable mChanged;
-    std::vector<entry> mEntries; // guarded by mMutex
+    std::size_t countOf(event_kind kind) const TARVO_REQUIRES(mMutex);
+
+    mutable Tarvo::Support::mutex mMutex;
+    mutable Tarvo::Support::condition_variable mChanged;
+    std::vector<entry> mEntries TARVO_GUARDED_BY(mMutex);
 };
 
 } // namespace plenar_host

@@ -16,12 +16,12 @@
 
 #include "tarvo/like.h"
 #include "tarvo/set_like.h"
+#include "tarvo/support/mutex.h"
 
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,10 +51,10 @@ public:
     std::size_t size() const;
 
 private:
-    mutable std::mutex mMutex;
-    std::map<std::string, Tarvo::like*, std::less<>> mEntries; // guarded by mMutex
-    std::vector<Tarvo::set_like*> mChained;                    // guarded by mMutex
-    std::vector<std::string> mAsked;                           // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    std::map<std::string, Tarvo::like*, std::less<>> mEntries TARVO_GUARDED_BY(mMutex);
+    std::vector<Tarvo::set_like*> mChained TARVO_GUARDED_BY(mMutex);
+    std::vector<std::string> mAsked TARVO_GUARDED_BY(mMutex);
 };
 
 } // namespace plenar_host

@@ -14,12 +14,11 @@
 
 #include "tarvo/stats_collector_like.h"
 #include "tarvo/stats_provider_like.h"
+#include "tarvo/support/mutex.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,18 +62,20 @@ public:
     std::size_t collections() const;
 
 private:
-    void waitCollectionDone(std::unique_lock<std::mutex>& lock); // mMutex held
+    void waitCollectionDone(Tarvo::Support::mutex_lock& lock) TARVO_REQUIRES(mMutex);
+    // The body of the periodic thread.
+    void runPeriodic(std::chrono::milliseconds period);
 
-    mutable std::mutex mMutex;
-    mutable std::condition_variable mChanged;
-    std::vector<Tarvo::stats_provider_like*> mProviders;   // guarded by mMutex
-    std::vector<std::string> mLines;                        // guarded by mMutex
-    std::function<void(const std::string&)> mSink;          // guarded by mMutex
-    std::size_t mCollections = 0;                           // guarded by mMutex
-    bool mCollecting = false;                               // guarded by mMutex
-    std::thread::id mCollector;                             // guarded by mMutex
-    bool mRefuse = false;                                   // guarded by mMutex
-    bool mStopping = false;                                 // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    mutable Tarvo::Support::condition_variable mChanged;
+    std::vector<Tarvo::stats_provider_like*> mProviders TARVO_GUARDED_BY(mMutex);
+    std::vector<std::string> mLines TARVO_GUARDED_BY(mMutex);
+    std::function<void(const std::string&)> mSink TARVO_GUARDED_BY(mMutex);
+    std::size_t mCollections TARVO_GUARDED_BY(mMutex) = 0;
+    bool mCollecting TARVO_GUARDED_BY(mMutex) = false;
+    std::thread::id mCollector TARVO_GUARDED_BY(mMutex);
+    bool mRefuse TARVO_GUARDED_BY(mMutex) = false;
+    bool mStopping TARVO_GUARDED_BY(mMutex) = false;
     std::thread mThread; // started and joined by the control thread only
 };
 

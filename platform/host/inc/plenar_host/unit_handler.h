@@ -10,11 +10,10 @@
 
 #include "plenar_host/unit_ref.h"
 #include "tarvo/host/unit_handler_like.h"
+#include "tarvo/support/mutex.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -63,11 +62,11 @@ private:
     // The status of the `nth` notice of `kind` from `unit`, waiting for it.
     std::optional<int> waitFor(unit_notice_kind kind, Tarvo::like* unit, std::chrono::milliseconds timeout,
                                std::size_t nth);
-    std::optional<int> find(unit_notice_kind kind, Tarvo::like* unit, std::size_t nth) const; // mMutex held
+    std::optional<int> find(unit_notice_kind kind, Tarvo::like* unit, std::size_t nth) const TARVO_REQUIRES(mMutex);
 
-    mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::vector<unit_notice> mNotices; // guarded by mMutex
+    mutable Tarvo::Support::mutex mMutex;
+    Tarvo::Support::condition_variable mChanged;
+    std::vector<unit_notice> mNotices TARVO_GUARDED_BY(mMutex);
 };
 
 } // namespace plenar_host

@@ -26,6 +26,7 @@
 #include "tarvo/status.h"
 #include "tarvo/support/blob/blob_ptr.h"
 #include "tarvo/support/log.h"
+#include "tarvo/support/mutex.h"
 #include "tarvo/support/plenar/async_result.h"
 #include "tarvo/support/plenar/likeset.h"
 #include "tarvo/support/query_faces.h"
@@ -72,7 +73,7 @@ public:
     {
         if (consumer == nullptr)
             return true;
-        std::lock_guard<std::mutex> lock(mMutex);
+        Support::mutex_lock lock(mMutex);
         if (std::find(mConsumers.begin(), mConsumers.end(), consumer) == mConsumers.end())
             mConsumers.push_back(consumer);
         return true;
@@ -179,7 +180,7 @@ private:
         ++mFrames;
         std::vector<track_consumer_like*> consumers;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Support::mutex_lock lock(mMutex);
             consumers = mConsumers;
         }
         for (track_consumer_like* consumer : consumers)
@@ -229,8 +230,8 @@ private:
     media_server_like* mMediaServer = nullptr;
     alarm_log_like* mAlarmLog = nullptr;
     unit_handler_like* mHandler = nullptr;
-    std::mutex mMutex;
-    std::vector<track_consumer_like*> mConsumers; // guarded by mMutex
+    Support::mutex mMutex;
+    std::vector<track_consumer_like*> mConsumers TARVO_GUARDED_BY(mMutex);
     task_queue mQueue;
     std::thread mWorker;
     // Worker thread only:

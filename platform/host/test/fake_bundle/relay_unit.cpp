@@ -14,6 +14,7 @@
 #include "tarvo/status.h"
 #include "tarvo/support/log.h"
 #include "tarvo/support/blob/blob_ptr.h"
+#include "tarvo/support/mutex.h"
 #include "tarvo/support/plenar/async_result.h"
 #include "tarvo/support/plenar/likeset.h"
 #include "tarvo/support/query_faces.h"
@@ -58,7 +59,7 @@ public:
         mQueue.post([this, held] {
             std::vector<track_consumer_like*> consumers;
             {
-                std::lock_guard<std::mutex> lock(mMutex);
+                Support::mutex_lock lock(mMutex);
                 consumers = mConsumers;
             }
             for (track_consumer_like* consumer : consumers)
@@ -69,7 +70,7 @@ public:
     {
         if (consumer == nullptr)
             return true;
-        std::lock_guard<std::mutex> lock(mMutex);
+        Support::mutex_lock lock(mMutex);
         if (std::find(mConsumers.begin(), mConsumers.end(), consumer) == mConsumers.end())
             mConsumers.push_back(consumer);
         return true;
@@ -134,8 +135,8 @@ private:
     const std::string mName;
     Support::likeset mPads;
     unit_handler_like* mHandler = nullptr;
-    std::mutex mMutex;
-    std::vector<track_consumer_like*> mConsumers; // guarded by mMutex
+    Support::mutex mMutex;
+    std::vector<track_consumer_like*> mConsumers TARVO_GUARDED_BY(mMutex);
     task_queue mQueue;
     std::thread mWorker;
     std::atomic<unsigned long> mReceived{0};

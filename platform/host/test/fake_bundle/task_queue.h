@@ -2,10 +2,10 @@
 // worker thread; a stop request wakes the worker.
 #pragma once
 
-#include <condition_variable>
+#include "tarvo/support/mutex.h"
+
 #include <deque>
 #include <functional>
-#include <mutex>
 
 namespace plenar_host_fake {
 
@@ -14,7 +14,7 @@ public:
     void post(std::function<void()> task)
     {
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Tarvo::Support::mutex_lock lock(mMutex);
             mTasks.push_back(std::move(task));
         }
         mWake.notify_one();
@@ -22,22 +22,23 @@ public:
     void requestStop()
     {
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            Tarvo::Support::mutex_lock lock(mMutex);
             mStop = true;
         }
         mWake.notify_one();
     }
     void reset()
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         mStop = false;
     }
     // The next task, waiting for one; empty when a stop was requested and
     // `untilStop` is set, or when nothing came.
     std::function<void()> next(bool untilStop)
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mWake.wait(lock, [&] { return !mTasks.empty() || (untilStop && mStop); });
+        Tarvo::Support::mutex_lock lock(mMutex);
+        while (mTasks.empty() && !(untilStop && mStop))
+            mWake.wait(lock);
         if (mTasks.empty() || (untilStop && mStop))
             return {};
         auto task = std::move(mTasks.front());
@@ -47,15 +48,15 @@ public:
     void clear()
     {
         std::deque<std::function<void()>> dropped;
-        std::lock_guard<std::mutex> lock(mMutex);
+        Tarvo::Support::mutex_lock lock(mMutex);
         dropped.swap(mTasks);
     }
 
 private:
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::deque<std::function<void()>> mTasks; // guarded by mMutex
-    bool mStop = false;                       // guarded by mMutex
+    Tarvo::Support::mutex mMutex;
+    Tarvo::Support::condition_variable mWake;
+    std::deque<std::function<void()>> mTasks TARVO_GUARDED_BY(mMutex);
+    bool mStop TARVO_GUARDED_BY(mMutex) = false;
 };
 
 } // namespace plenar_host_fake
