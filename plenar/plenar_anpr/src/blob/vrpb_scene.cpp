@@ -57,7 +57,7 @@ std::uint8_t vrpb_scene::scene_reader::getEngineStat() const
 
 anpr_scene_item_enumerator_like* vrpb_scene::scene_reader::getItems() const
 {
-    return new (std::nothrow) scene_item_enumerator(mScene.mItems);
+    return new (std::nothrow) scene_item_enumerator(&mScene.mItems);
 }
 
 } // namespace Tarvo::Support::AnprUnit

@@ -127,7 +127,7 @@ alarm_enumerator_like* vrpb_track::track_reader::getAlarms() const
 
 anpr_track_item_enumerator_like* vrpb_track::track_reader::getItems() const
 {
-    return new (std::nothrow) track_item_enumerator(mTrack.mItems.primary, mTrack.mText, mTrack.mTemplate);
+    return new (std::nothrow) track_item_enumerator(&mTrack.mItems.primary, mTrack.mText, mTrack.mTemplate);
 }
 
 std::uint32_t vrpb_track::track_reader::getSize() const

@@ -11,6 +11,7 @@
 #include "tarvo/support/anpr_unit/track/vrp_scene.h"
 #include "tarvo/support/blob/blob.h"
 #include "tarvo/support/blob/enum_position.h"
+#include "tarvo/support/blob/item_enumerator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +33,11 @@ public:
     blob_reader_like* createReader() override;
 
     class scene_item;
-    class scene_item_enumerator;
-    class scene_item_point_enumerator;
+    // The enumerators are the SDK's generic one (vrpb_scene_item_enumerator.h).
+    struct scene_item_traits;
+    struct scene_item_point_traits;
+    using scene_item_enumerator = Tarvo::Support::Internal::item_enumerator<scene_item_traits>;
+    using scene_item_point_enumerator = Tarvo::Support::Internal::item_enumerator<scene_item_point_traits>;
 
     // "anpr_scene_reader_like" and "like" -> the typed face;
     // "blob_reader_like" and "destroyable_like" -> the reader face (the same

@@ -16,6 +16,7 @@
 #include "tarvo/support/blob/blob.h"
 #include "tarvo/support/blob/blob_ptr.h"
 #include "tarvo/support/blob/enum_position.h"
+#include "tarvo/support/blob/item_enumerator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,12 @@ public:
     blob_reader_like* createReader() override;
 
     class track_item;
-    class track_item_enumerator;
-    class alarm_enumerator;
+    // The enumerators are the SDK's generic one (vrpb_track_item_enumerator.h,
+    // vrpb_track_alarm_enumerator.h).
+    struct track_item_traits;
+    struct alarm_traits;
+    using track_item_enumerator = Tarvo::Support::Internal::item_enumerator<track_item_traits>;
+    using alarm_enumerator = Tarvo::Support::Internal::item_enumerator<alarm_traits>;
 
     // "anpr_track_reader_like" and "like" -> the typed face;
     // "blob_reader_like" and "destroyable_like" -> the reader face (the same

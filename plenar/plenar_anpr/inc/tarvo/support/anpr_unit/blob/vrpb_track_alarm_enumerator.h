@@ -1,7 +1,7 @@
 // vrpb_track::alarm_enumerator: walks the alarm names of a track blob with a
-// 16-bit position (65535 before the first). New per getAlarms(), ended by the
-// caller's destroy(); the names are borrowed from the blob. One thread at a
-// time.
+// 16-bit position (65535 before the first); each name is shown as the C
+// string of the blob's own text. New per getAlarms(), ended by the caller's
+// destroy(); the names are borrowed from the blob. One thread at a time.
 //
 // Answers "alarm_enumerator_like", "enumerator_like", "destroyable_like" and
 // "like".
@@ -9,32 +9,17 @@
 
 #include "tarvo/support/anpr_unit/blob/vrpb_track.h"
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace Tarvo::Support::AnprUnit {
 
-class vrpb_track::alarm_enumerator final : public alarm_enumerator_like {
-public:
-    explicit alarm_enumerator(const std::vector<std::string>& alarms) noexcept : mAlarms(alarms) {}
-    alarm_enumerator(const alarm_enumerator&) = delete;
-    alarm_enumerator& operator=(const alarm_enumerator&) = delete;
-
-    const void* queryConstLike(const char* name) const override;
-    void* queryLike(const char* name) override;
-
-    void destroy() override;
-    void reset() override;
-    bool moveNext() override;
-    const char* getCurrent() override;
-
-private:
-    ~alarm_enumerator() = default;
-
-    std::size_t count() const noexcept;
-
-    const std::vector<std::string>& mAlarms;
-    Tarvo::Support::Internal::enum_position<std::uint16_t> mPosition;
+struct vrpb_track::alarm_traits {
+    using enumerator_like = alarm_enumerator_like;
+    using item = std::string;
+    using position = std::uint16_t;
+    static constexpr const char* kName = "alarm_enumerator_like";
+    static const char* present(const std::string& name) noexcept { return name.c_str(); }
 };
 
 } // namespace Tarvo::Support::AnprUnit
