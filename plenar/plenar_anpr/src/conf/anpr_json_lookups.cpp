@@ -1,62 +1,31 @@
 // The generic lookups of the ANPR configuration reader: one member of a JSON
-// object, with the "param #/<key>" messages every reader of the document
-// writes for a missing or wrong-kind value.
+// object, through the SDK's member lookup (jnode_member.h), which writes the
+// "param #/<key>" lines every reader of the document shares. Each lookup
+// logs under its own name.
 #include "anpr_json_steps.h"
 
-#include "tarvo/support/log.h"
+#include "tarvo/support/jnode_member.h"
 
 namespace Tarvo::Support::AnprUnit {
 
 const jnode* _T_unpack_jnode_map_jnode(const jnode_map& map, const char* key)
 {
-    const auto found = map.find(key);
-    if (found == map.end()) {
-        TARVO_LOG(kLOG_DEBUG, "done: param #/%s is absent", key);
-        return nullptr;
-    }
-    return &found->second;
+    return Jnode__FindMember(map, key, std::nullopt, jnode_absent::optional, __func__);
 }
 
 const jnode* _T_unpack_jnode_map_jnode2(const jnode_map& map, const char* key, jnode_type type)
 {
-    const auto found = map.find(key);
-    if (found == map.end()) {
-        TARVO_LOG(kLOG_DEBUG, "done: param #/%s is absent", key);
-        return nullptr;
-    }
-    if (found->second.get_type() != type) {
-        TARVO_LOG(kLOG_ERROR, "fail: param #/%s has invalid type", key);
-        return nullptr;
-    }
-    return &found->second;
+    return Jnode__FindMember(map, key, type, jnode_absent::optional, __func__);
 }
 
 std::int64_t _T_unpack_jnode_map_int64(const jnode_map& map, const char* key, std::int64_t def)
 {
-    const auto found = map.find(key);
-    if (found == map.end()) {
-        TARVO_LOG(kLOG_DEBUG, "done: param #/%s is absent (using def-value)", key);
-        return def;
-    }
-    if (found->second.get_type() != kJ_INT) {
-        TARVO_LOG(kLOG_ERROR, "fail: param #/%s has invalid type (using def-value)", key);
-        return def;
-    }
-    return found->second.asIntRef();
+    return Jnode__GetOr(map, key, def, __func__);
 }
 
 bool _T_unpack_jnode_map_bool(const jnode_map& map, const char* key, bool def)
 {
-    const auto found = map.find(key);
-    if (found == map.end()) {
-        TARVO_LOG(kLOG_DEBUG, "done: param #/%s is absent (using def-value)", key);
-        return def;
-    }
-    if (found->second.get_type() != kJ_BOOL) {
-        TARVO_LOG(kLOG_ERROR, "fail: param #/%s has invalid type (using def-value)", key);
-        return def;
-    }
-    return found->second.asBoolRef();
+    return Jnode__GetOr(map, key, def, __func__);
 }
 
 bool _T_unpack_int_pair(const jnode* pair, std::int64_t& first, std::int64_t& second)
