@@ -1,3 +1,4 @@
+// The plate engine adapter's construction and teardown (see engine.h).
 #include "tarvo/support/anpr_unit/engine/engine.h"
 
 #include <utility>

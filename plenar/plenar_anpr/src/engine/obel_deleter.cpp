@@ -1,3 +1,5 @@
+// Releasing an object of the recognition library through its own release
+// operation (see obel_deleter.h).
 #include "tarvo/support/anpr_unit/engine/obel_deleter.h"
 
 namespace Tarvo::Support::AnprUnit {

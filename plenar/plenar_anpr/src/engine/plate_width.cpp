@@ -1,3 +1,5 @@
+// Plate width scaling of the engine setup: the configured widths rescaled
+// to the frame size the engine is built for (see plate_width.h).
 #include "plate_width.h"
 
 #include "tarvo/support/log.h"

@@ -1,3 +1,4 @@
+// A recognition mask's raster and its live count (see mask.h).
 #include "mask.h"
 
 #include <atomic>

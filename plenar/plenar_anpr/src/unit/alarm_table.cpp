@@ -1,3 +1,5 @@
+// The pending alarms of an ANPR unit: their windows and expiry (see
+// alarm_table.h).
 #include "alarm_table.h"
 
 namespace Tarvo::Support::AnprUnit {

@@ -1,3 +1,5 @@
+// When the next media source is asked for after a failed one (see
+// retry_schedule.h).
 #include "retry_schedule.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Scene and track events of an ANPR unit and the matching of tracks against
+// the pending alarms (see tx_events.h).
 #include "tx_events.h"
 
 #include "tarvo/support/anpr_unit/blob/vrpb_scene_create.h"
