@@ -2,6 +2,7 @@
 // recogniser asks for per result.
 #include "tarvo/support/anpr_unit/track/spec_udata.h"
 
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/log.h"
 
 #include <exception>
@@ -76,13 +77,9 @@ std::int64_t spec_udata::dublicate(const rask_ucontext* src, rask_ucontext* dst,
     // The copy of the fields names the source's user data without owning a
     // reference to it; it must never be left there.
     dst->udata = nullptr;
-    try {
-        dst->udata = create(_T_udata(src->udata)->frame.get());
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-        return -1;
-    }
-    return 0;
+    dst->udata = AtInterfaceBoundary(TARVO_LOG_SITE, static_cast<spec_udata*>(nullptr),
+                                     [&] { return create(_T_udata(src->udata)->frame.get()); });
+    return dst->udata != nullptr ? 0 : -1;
 }
 
 namespace Internal {

@@ -5,6 +5,7 @@
 #include "tarvo/support/anpr_unit/track/observation_weight.h"
 #include "tarvo/support/anpr_unit/track/spec_udata.h"
 #include "tarvo/support/anpr_unit/track/try_merge_tracks.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/log.h"
 
 #include <cmath>
@@ -65,12 +66,12 @@ std::int64_t _T_do_dynamic_init(rask_result_info* r, void*, obel_error*) noexcep
     spec_udata* u = _T_udata_of(*r);
     if (u == nullptr)
         return 0;
-    try {
+    const bool kept = AtInterfaceBoundary(TARVO_LOG_SITE, false, [&] {
         u->primary.push_back(_T_observation(*r, *u));
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
+        return true;
+    });
+    if (!kept)
         return -1;
-    }
     _T_copy_text(r->spec.text, u->text);
     return 0;
 }
@@ -99,15 +100,13 @@ std::int64_t _T_do_dynamic_superposition(rask_result_info* a, rask_result_info* 
     // A result merged with its own user data has nothing to move.
     if (ub == nullptr || ub == ua)
         return 0;
-    try {
+    const bool merged = AtInterfaceBoundary(TARVO_LOG_SITE, false, [&] {
         if (!_T_try_merge_tracks(ua->primary, ub->primary, false))
             _T_try_merge_tracks(ua->secondary, ub->primary, true);
         _T_try_merge_tracks(ua->secondary, ub->secondary, true);
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
-        return -1;
-    }
-    return 0;
+        return true;
+    });
+    return merged ? 0 : -1;
 }
 
 std::int64_t _T_do_dynamic_bestframe(rask_result_info* a, rask_result_info* b, void*, obel_error*) noexcept

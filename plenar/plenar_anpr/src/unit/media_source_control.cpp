@@ -3,9 +3,9 @@
 #include "media_source_control.h"
 
 #include "tarvo/host/live_media_source_like.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/log.h"
 
-#include <exception>
 
 namespace Tarvo::Support::AnprUnit {
 
@@ -20,12 +20,10 @@ media_source_control::open_outcome media_source_control::openIfDue(Tarvo::media_
 {
     if (mSource.load() != nullptr || !mRetry.due(clock::now()))
         return open_outcome::none_due;
-    Tarvo::media_source_like* source = nullptr;
-    try {
-        source = server != nullptr ? server->createMediaSource(mPeers.factory) : nullptr;
-    } catch (const std::exception& e) {
-        TARVO_LOG_AS(kOpen, kLOG_ERROR, "fail: exception <%s>", e.what());
-    }
+    Tarvo::media_source_like* source =
+        server == nullptr ? nullptr
+                          : AtInterfaceBoundary(TARVO_LOG_SITE_AS(kOpen), static_cast<Tarvo::media_source_like*>(nullptr),
+                                                [&] { return server->createMediaSource(mPeers.factory); });
     auto* live = source != nullptr
                      ? static_cast<Tarvo::live_media_source_like*>(source->queryLike("live_media_source_like"))
                      : nullptr;

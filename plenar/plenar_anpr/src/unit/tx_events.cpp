@@ -7,6 +7,7 @@
 #include "tarvo/support/anpr_unit/track/vrp_scene.h"
 #include "tarvo/support/blob/blob_list_create.h"
 #include "tarvo/support/blob/blob_ptr.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/log.h"
 #include "tarvo/support/anpr_unit/unit_conf.h"
 
@@ -113,24 +114,13 @@ void TxEvents(engine_scenes&& scenes, engine_tracks&& tracks, const alarm_table&
     engine_scenes ownScenes = std::move(scenes);
     engine_tracks ownTracks = std::move(tracks);
 
-    for (auto& [key, scene] : ownScenes) {
-        try {
-            _T_tx_scene(key, scene, scene_observers);
-        } catch (const std::exception& e) {
-            TARVO_LOG_AS(kFunction, kLOG_ERROR, "fail: exception <%s>", e.what());
-        } catch (...) {
-            TARVO_LOG_AS(kFunction, kLOG_ERROR, "fail: exception <%s>", "unknown");
-        }
-    }
-    for (auto& track : ownTracks) {
-        try {
-            _T_tx_track(track, alarms, activation, track_observers);
-        } catch (const std::exception& e) {
-            TARVO_LOG_AS(kFunction, kLOG_ERROR, "fail: exception <%s>", e.what());
-        } catch (...) {
-            TARVO_LOG_AS(kFunction, kLOG_ERROR, "fail: exception <%s>", "unknown");
-        }
-    }
+    // A consumer's exception ends that one scene or track, never the rest.
+    for (auto& entry : ownScenes)
+        AtInterfaceBoundary(TARVO_LOG_SITE_AS(kFunction),
+                            [&] { _T_tx_scene(entry.first, entry.second, scene_observers); });
+    for (auto& track : ownTracks)
+        AtInterfaceBoundary(TARVO_LOG_SITE_AS(kFunction),
+                            [&] { _T_tx_track(track, alarms, activation, track_observers); });
 }
 
 } // namespace Tarvo::Support::AnprUnit
