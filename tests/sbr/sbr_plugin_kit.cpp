@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace sbr_testing {
 
@@ -100,6 +101,17 @@ int SbrPluginTest::setup(const std::string& conf)
     const auto status = actions.waitActionDone(unit, kWait, n);
     EXPECT_TRUE(status.has_value()) << log.dump();
     return status.value_or(-1);
+}
+
+bool SbrPluginTest::waitLog(int level, const char* function, const std::string& message, std::size_t n)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (log.count(level, function, message) < n) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
 }
 
 std::vector<std::string> SbrPluginTest::collect()

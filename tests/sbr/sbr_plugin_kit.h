@@ -62,6 +62,8 @@ protected:
     blob_ptr offerTrack(const track_spec& spec, Tarvo::blob_like* frame = nullptr);
     // Sends a setup and waits for its answer.
     int setup(const std::string& conf);
+    // True once the log holds `n` lines of that level, function and text.
+    bool waitLog(int level, const char* function, const std::string& message, std::size_t n = 1);
     // The statistics lines the collector gets right now.
     std::vector<std::string> collect();
 

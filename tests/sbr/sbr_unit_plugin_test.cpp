@@ -157,7 +157,8 @@ TEST_F(SbrUnit, SetupReplacesTheConfigurationOrRejectsTheText)
 {
     start();
     EXPECT_EQ(setup(SbrConf(90)), Tarvo::kS_OK);
-    EXPECT_TRUE(log.has(4, "doSetupWork", "done")) << log.dump();
+    // The answer comes first, then the line.
+    EXPECT_TRUE(waitLog(4, "doSetupWork", "done")) << log.dump();
     EXPECT_EQ(setup(SbrConf(120)), Tarvo::kS_INVALID_PARAMS);
     EXPECT_TRUE(log.has(2, "doSetupWork", "[sbr-1] fail: Json__UnpackConf")) << log.dump();
     EXPECT_EQ(setup("not json"), Tarvo::kS_INVALID_PARAMS);
