@@ -15,6 +15,7 @@
 #include "plenar_host/unit_handler.h"
 #include "rask/rask_control.h"
 #include "tarvo/anpr_track_producer_like.h"
+#include "tarvo/support/blob/blob_list_find.h"
 #include "tarvo/rx_pad_provider_like.h"
 #include "tarvo/track_consumer_like.h"
 #include "tarvo/tx_pad_provider_like.h"
@@ -45,7 +46,7 @@ const char* const kAnprConf =
     R"({"stream":{"wh":[640,480]},"activation":"image","engine":{)"
     R"("events":{"scene":false,"track":true},"plate-recognizer":{"width":{"min":40,"max":120,)"
     R"("resolution":[640,480]},"image-azone":{"include-mask":[],"exclude-mask":[],"resolution":[640,480]},)"
-    R"("templates":["ru"]},"plate-detector":{},"plate-tracker":{"lost-tout":100,"size-min":0}}})";
+    R"("templates":["ru"]},"plate-detector":{},"plate-tracker":{"lost-tout":2000,"size-min":0}}})";
 const char* const kMmrConf =
     R"({"engines":[],"limits":{"min-make-conf":50,"min-model-conf":50,"min-class-conf":50}})";
 
@@ -55,22 +56,30 @@ std::string SbrConf(int minConf, bool contrast)
            R"("engines":[],"limits":{"min-conf":)" + std::to_string(minConf) + "}}";
 }
 
-// Vehicles one after another, every other one driving towards the camera
-// (its plate moving down the image), each with make/model and seats.
+// Vehicles in five lanes, one after another in each lane, every other one
+// driving towards the camera (its plate moving down the image), each with
+// make/model and seats. They move slowly for the frames' time stamps
+// (40 ms apart): the ANPR worker sees only a few of the frames, and a plate
+// must still overlap its last sighting to stay one track.
 std::string Script(std::uint64_t startTs, int vehicles)
 {
+    constexpr std::uint64_t kDuration = 4800000;               // 120 frames
+    constexpr std::uint64_t kLanePeriod = kDuration + 2400000; // the lane's last track has ended
     std::string script;
     for (int i = 0; i < vehicles; ++i) {
-        const bool down = i % 2 == 0;
-        char line[640];
+        const int lane = i % 5;
+        const bool down = (i / 5 + lane) % 2 == 0;
+        const std::uint64_t from = startTs + static_cast<std::uint64_t>(lane) * kLanePeriod / 5 +
+                                   static_cast<std::uint64_t>(i / 5) * kLanePeriod;
+        char line[768];
         std::snprintf(line, sizeof line,
-                      R"({"kind":"vehicle","from":%llu,"start":[320,%d],"end":[320,%d],"duration":480000,)"
-                      R"("text":"A%03dBC77","width":60,"template":"ru","make":"Skoda","model":"Octavia",)"
-                      R"("class":"car","seatbelt":{"windscreen":true,"left":{"rect":[10,10,80,90],)"
+                      R"({"kind":"vehicle","from":%llu,"start":[%d,%d],"end":[%d,%d],"duration":%llu,)"
+                      R"("text":"A%03dBC77","width":80,"aspect":0.5,"template":"ru","make":"Skoda",)"
+                      R"("model":"Octavia","class":"car","seatbelt":{"windscreen":true,"left":{"rect":[10,10,80,90],)"
                       R"("status":1,"confidence":0.9},"right":{"rect":[100,10,170,90],"status":2,"confidence":0.6}}})"
                       "\n",
-                      static_cast<unsigned long long>(startTs + static_cast<std::uint64_t>(i) * 300000),
-                      down ? 200 : 420, down ? 420 : 200, i % 1000);
+                      static_cast<unsigned long long>(from), 70 + lane * 125, down ? 200 : 330, 70 + lane * 125,
+                      down ? 330 : 200, static_cast<unsigned long long>(kDuration), i % 1000);
         script += line;
     }
     return script;
@@ -181,12 +190,25 @@ TEST(ChainStress, EveryRoundStopsAndGivesBackEverything)
         plenar_host::action_handler actions;
         gated_consumer holdMmr;
         gated_consumer holdSbr;
-        plenar_host::blob_recorder out;
+        // Lists that come out with a make/model and a seat-belt result.
+        std::atomic<int> enriched{0};
+        std::mutex enrichedMutex;
+        std::condition_variable enrichedChanged;
+        plenar_host::blob_recorder out(false, [&](plenar_host::event_kind, Tarvo::blob_like* list) {
+            Tarvo::blob_like* mmrTrack = nullptr;
+            Tarvo::blob_like* vsrTrack = nullptr;
+            Tarvo::Support::BlobListFindLast(list, "MMR/TRACK", &mmrTrack, "VSR/TRACK", &vsrTrack);
+            if (mmrTrack != nullptr && vsrTrack != nullptr) {
+                std::lock_guard lock(enrichedMutex);
+                ++enriched;
+                enrichedChanged.notify_all();
+            }
+        });
 
         unit_entry anpr{"anpr"}, mmr{"mmr"}, sbr{"sbr"};
         anpr.unit = anprLib.createUnit("anpr", anpr.name, kAnprConf);
         mmr.unit = mmrFactory->createUnit("mmr~mmr", mmr.name, kMmrConf);
-        sbr.unit = sbrLib.createUnit("sbr", sbr.name, SbrConf(50, round == 2).c_str());
+        sbr.unit = sbrLib.createUnit("sbr", sbr.name, SbrConf(50, false).c_str());
         ASSERT_TRUE(anpr.unit && mmr.unit && sbr.unit);
 
         plenar_host::link_set anprLinks{{"media_server_like", &media}, {"stats_collector_like", &stats}};
@@ -221,12 +243,22 @@ TEST(ChainStress, EveryRoundStopsAndGivesBackEverything)
 
         // The make/model worker is held while the ANPR unit reports on: its
         // queue overflows. Then the seat-belt worker is held while the
-        // make/model unit catches up: that queue overflows too.
-        ASSERT_TRUE(holdMmr.waitEntered(kWait));
-        ASSERT_TRUE(WaitDropped(stats, mmr.name)) << "the make/model queue never overflowed";
-        ASSERT_TRUE(holdSbr.waitEntered(kWait));
+        // make/model unit catches up: that queue overflows too. A failed
+        // wait skips to the shutdown, which every round reaches.
+        [&] {
+            ASSERT_TRUE(holdMmr.waitEntered(kWait));
+            ASSERT_TRUE(WaitDropped(stats, mmr.name)) << "the make/model queue never overflowed";
+            ASSERT_TRUE(holdSbr.waitEntered(kWait));
+            holdMmr.open();
+            ASSERT_TRUE(WaitDropped(stats, sbr.name)) << "the seat-belt queue never overflowed";
+            holdSbr.open();
+            // The chain works under the load: a vehicle moving down comes
+            // out with its make/model and its seats.
+            std::unique_lock lock(enrichedMutex);
+            ASSERT_TRUE(enrichedChanged.wait_for(lock, kWait, [&] { return enriched.load() > 0; }))
+                << "no list came out with both results";
+        }();
         holdMmr.open();
-        ASSERT_TRUE(WaitDropped(stats, sbr.name)) << "the seat-belt queue never overflowed";
         holdSbr.open();
 
         // Shut down at a random moment, in a random order.

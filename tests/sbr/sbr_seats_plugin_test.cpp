@@ -61,8 +61,9 @@ protected:
         destroyable_ptr<Tarvo::blob_reader_like> reader(frame->createReader());
         auto* image = static_cast<Tarvo::rask_image_reader_like*>(reader->queryLike("rask_image_reader_like"));
         EXPECT_NE(image, nullptr);
-        if (image != nullptr)
+        if (image != nullptr) {
             EXPECT_EQ(RaskControlScriptMarkImage(image->getRaskImage(), ts, &error), 1) << text;
+        }
         return frame;
     }
 
