@@ -2,6 +2,8 @@
 // registers, and what it leaves to the process's libraries.
 #include "sbr_plugin_kit.h"
 
+#include "tarvo/tx_pad_provider_like.h"
+
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -76,6 +78,34 @@ TEST_F(SbrBundleUnits, AnswersItsInterfacesByName)
     }
     EXPECT_EQ(unit->queryLike("unit_factory_like"), nullptr);
     EXPECT_EQ(unit->queryLike(nullptr), nullptr);
+}
+
+// An independent host calls by slot: the producer face's table holds
+// setupAnprTrackProducer, the destructor pair, getTxPads; the unit face's
+// table continues after the worker operations with onTrack, link,
+// collectStats.
+TEST_F(SbrBundleUnits, OperationsSitInTheirSlots)
+{
+    ASSERT_TRUE(create()) << log.dump();
+    void* producerFace = unit->queryLike("anpr_track_producer_like");
+    void** producerSlots = *static_cast<void***>(producerFace);
+    using setup_producer = bool (*)(void*, Tarvo::track_consumer_like*);
+    EXPECT_TRUE(reinterpret_cast<setup_producer>(producerSlots[2])(producerFace, &recorder));
+    using get_tx_pads = Tarvo::set_like* (*)(void*);
+    EXPECT_EQ(reinterpret_cast<get_tx_pads>(producerSlots[5])(producerFace),
+              face<Tarvo::tx_pad_provider_like>("tx_pad_provider_like")->getTxPads());
+
+    void* self = unit->queryLike("unit_like");
+    void** unitSlots = *static_cast<void***>(self);
+    using link_fn = bool (*)(void*, Tarvo::set_like*);
+    plenar_host::link_set onlyStats{{"stats_collector_like", &stats}};
+    EXPECT_TRUE(reinterpret_cast<link_fn>(unitSlots[15])(self, &onlyStats));
+    const blob_ptr frame = MakeFrame(1000);
+    const blob_ptr track = MakeTrack({});
+    const blob_ptr list = MakeList(track.get(), frame.get());
+    using on_track = void (*)(void*, Tarvo::blob_like*);
+    reinterpret_cast<on_track>(unitSlots[14])(self, list.get());
+    EXPECT_EQ(collect(), std::vector<std::string>{R"({"type":"sbr","name":"sbr-1","stat":{"queue":[1,0]}})"});
 }
 
 } // namespace

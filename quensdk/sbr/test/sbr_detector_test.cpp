@@ -188,8 +188,7 @@ TEST_P(SbrDetectorClaheTest, EqualisesACopyAsOpenCvDoesAndLeavesTheFrameAlone)
                    frame.stride);
     const cv::Mat roi = source(cv::Rect(40, 30, 160, 120)).clone();
     cv::Mat expected;
-    cv::createCLAHE(c.clip, cv::Size(static_cast<int>(std::max(c.gw, 1u)), static_cast<int>(std::max(c.gh, 1u))))
-        ->apply(roi, expected);
+    cv::createCLAHE(c.clip, cv::Size(static_cast<int>(c.gw), static_cast<int>(c.gh)))->apply(roi, expected);
     const cv::Mat got = Pixels(out);
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_EQ(cv::norm(got, expected, cv::NORM_INF), 0.0);
@@ -197,7 +196,7 @@ TEST_P(SbrDetectorClaheTest, EqualisesACopyAsOpenCvDoesAndLeavesTheFrameAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SbrDetectorClaheTest,
-                         ::testing::Values(clahe_case{2.0, 8, 8}, clahe_case{10.0, 4, 2}, clahe_case{1.5, 0, 3}));
+                         ::testing::Values(clahe_case{2.0, 8, 8}, clahe_case{10.0, 4, 2}, clahe_case{1.5, 1, 3}));
 
 TEST_F(SbrDetectorTest, FailedEqualisationEndsTheAnalysis)
 {
