@@ -35,6 +35,7 @@
 #include "tarvo/support/log.h"
 #include "tarvo/support/plenar/async_result.h"
 #include "tarvo/support/plenar/consumer/anpr_consumer.h"
+#include "tarvo/support/plenar/interface_boundary.h"
 #include "tarvo/support/plenar/likeset.h"
 #include "tarvo/support/plenar/method_call.h"
 #include "tarvo/support/plenar/observable.h"
@@ -128,12 +129,12 @@ public:
             TARVO_LOG(kLOG_WARNING, "fail: handler is not provided");
             return true;
         }
-        try {
+        const bool subscribed = AtInterfaceBoundary(TARVO_LOG_SITE, false, [&] {
             mConsumers.subscribe(method_call(consumer, &Tarvo::track_consumer_like::onTrack), 0);
-        } catch (const std::exception& e) {
-            TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
+            return true;
+        });
+        if (!subscribed)
             return false;
-        }
         TARVO_LOG(kLOG_DEBUG, "done");
         return true;
     }
@@ -296,8 +297,8 @@ Tarvo::unit_like* Unit__Create(const char* name, const char* conf)
             TARVO_LOG(kLOG_ERROR, "fail: name:%s", name);
             return nullptr;
         }
-    } catch (const std::exception& e) {
-        TARVO_LOG(kLOG_ERROR, "fail: exception <%s>", e.what());
+    } catch (...) {
+        LogEscapedException(TARVO_LOG_SITE);
         return nullptr;
     }
 }
