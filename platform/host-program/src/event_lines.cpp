@@ -7,6 +7,7 @@
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/blob_list_like.h"
 #include "tarvo/mmr_track_like.h"
+#include "tarvo/vsr_track_like.h"
 #include "tarvo/support/blob/blob_list_find.h"
 #include "tarvo/support/blob/destroyable_ptr.h"
 
@@ -140,6 +141,31 @@ void MmrFields(json_line& line, Tarvo::blob_like* list)
     line.key("class_confidence").real(r.getClassConfidence());
 }
 
+// What a seat-belt unit added to the track: each seat it reported, with its
+// box in the frame and the belt's status and confidence.
+void SeatFields(json_line& line, Tarvo::blob_like* list)
+{
+    Tarvo::blob_like* vsr = nullptr;
+    if (!Tarvo::Support::BlobListFindFirst(list, "VSR/TRACK", &vsr))
+        return;
+    const typed_reader<Tarvo::vsr_track_reader_like> reader(vsr, "vsr_track_reader_like");
+    if (reader.get() == nullptr)
+        return;
+    line.key("seats").beginArray();
+    destroyable_ptr<Tarvo::vsr_seat_enumerator_like> seats(reader.get()->getSeats());
+    while (seats && seats->moveNext()) {
+        const Tarvo::vsr_seat_like* seat = seats->getCurrent();
+        if (seat == nullptr)
+            continue;
+        line.beginObject();
+        Rect(line, "box", *seat->getBbox());
+        line.field("status", unsigned{seat->getBeltStatus()});
+        line.key("confidence").real(seat->getBeltWeight());
+        line.endObject();
+    }
+    line.endArray();
+}
+
 void SceneFields(json_line& line, Tarvo::blob_like* scene, const Tarvo::anpr_scene_reader_like& reader)
 {
     const char* ref = scene->getRef();
@@ -186,6 +212,7 @@ std::string TrackLine(std::string_view unit, Tarvo::blob_like* list, bool* final
         }
     }
     MmrFields(line, list);
+    SeatFields(line, list);
     Members(line, list);
     return line.finish();
 }

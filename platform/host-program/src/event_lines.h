@@ -12,6 +12,9 @@
 //    "make":"Skoda","model":"Octavia","class":"car","make_confidence":0.9,
 //    "model_confidence":0.8,"class_confidence":-1.0
 //   (an attribute not recognised: an empty text and confidence -1)
+//   a track a seat-belt unit analysed adds, after those and before "blobs",
+//    "seats":[{"box":[l,t,r,b],"status":1,"confidence":0.9},...]
+//   (the seats reported, the driver's first; status is the belt status code)
 //   {"type":"scene","unit":"cam","ts":...,"time":"...","ref":"...",
 //    "engine_ref":0,"stat":1,"plates":[{"id":1,"text":"...","template":...,
 //    "country":276,"confidence":97.5,"direction":1,"heading":"none",
