@@ -56,21 +56,22 @@ std::string SbrConf(int minConf, bool contrast)
            R"("engines":[],"limits":{"min-conf":)" + std::to_string(minConf) + "}}";
 }
 
-// Vehicles in five lanes, one after another in each lane, every other one
+// Vehicles in two lanes far apart, one after another in each lane with a
+// pause longer than the ANPR unit's lost-tout between them, every other one
 // driving towards the camera (its plate moving down the image), each with
 // make/model and seats. They move slowly for the frames' time stamps
 // (40 ms apart): the ANPR worker sees only a few of the frames, and a plate
-// must still overlap its last sighting to stay one track.
+// must still be near its last sighting to stay one track.
 std::string Script(std::uint64_t startTs, int vehicles)
 {
     constexpr std::uint64_t kDuration = 4800000;               // 120 frames
     constexpr std::uint64_t kLanePeriod = kDuration + 2400000; // the lane's last track has ended
     std::string script;
     for (int i = 0; i < vehicles; ++i) {
-        const int lane = i % 5;
-        const bool down = (i / 5 + lane) % 2 == 0;
-        const std::uint64_t from = startTs + static_cast<std::uint64_t>(lane) * kLanePeriod / 5 +
-                                   static_cast<std::uint64_t>(i / 5) * kLanePeriod;
+        const int lane = i % 2;
+        const bool down = (i / 2) % 2 == 0;
+        const std::uint64_t from = startTs + static_cast<std::uint64_t>(lane) * kLanePeriod / 2 +
+                                   static_cast<std::uint64_t>(i / 2) * kLanePeriod;
         char line[768];
         std::snprintf(line, sizeof line,
                       R"({"kind":"vehicle","from":%llu,"start":[%d,%d],"end":[%d,%d],"duration":%llu,)"
@@ -78,7 +79,7 @@ std::string Script(std::uint64_t startTs, int vehicles)
                       R"("model":"Octavia","class":"car","seatbelt":{"windscreen":true,"left":{"rect":[10,10,80,90],)"
                       R"("status":1,"confidence":0.9},"right":{"rect":[100,10,170,90],"status":2,"confidence":0.6}}})"
                       "\n",
-                      static_cast<unsigned long long>(from), 70 + lane * 125, down ? 200 : 330, 70 + lane * 125,
+                      static_cast<unsigned long long>(from), 120 + lane * 400, down ? 200 : 330, 120 + lane * 400,
                       down ? 330 : 200, static_cast<unsigned long long>(kDuration), i % 1000);
         script += line;
     }

@@ -22,6 +22,7 @@
 
 #include "blob/vsr_track_blob.h"
 #include "rask/array.h"
+#include "tarvo/anpr_states.h"
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/errors.h"
@@ -224,7 +225,7 @@ private:
             TARVO_LOG(kLOG_DEBUG, "fail: kS_UNSUPPORTED (dir:%u)", static_cast<unsigned>(direction));
             throw sbr_exception();
         }
-        if ((trackFace->getStat() & Tarvo::kANPR_TRACK_STAT_FINAL) == 0)
+        if (!Tarvo::AnprTrackIsFinal(trackFace->getStat()))
             throw sbr_exception();
 
         const destroyable_ptr<Tarvo::blob_reader_like> frameReader(frame->createReader());
