@@ -20,3 +20,8 @@ endif()
 
 # ISO 3166 country data for the recognition library stand-in.
 find_file(PLENAR_ISO_3166_JSON iso_3166-1.json PATHS /usr/share/iso-codes/json NO_DEFAULT_PATH)
+
+# FFmpeg's libraries for the video files plenar-scenes writes (and tests
+# decode), found through pkg-config as Debian ships them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PLENAR_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
