@@ -5,6 +5,7 @@
 // the calling thread, as an ANPR unit does on its worker.
 #pragma once
 
+#include "tarvo/anpr_states.h"
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/geometry.h"
@@ -21,7 +22,7 @@ using Tarvo::Support::blob_ptr;
 
 struct track_spec {
     std::uint64_t ts = 1000;   // the frame's time stamp: getQuad answers for it
-    int direction = Tarvo::kANPR_TRACK_DIRECTION_DOWN;
+    int direction = Tarvo::kAnprDirectionDown;
     std::uint8_t stat = 5;     // a final report
     bool hasQuad = true;
     Tarvo::quad2_i16 quad{};   // the plate at ts

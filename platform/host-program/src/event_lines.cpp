@@ -270,11 +270,11 @@ std::string IsoTime(std::uint64_t ts)
 const char* HeadingName(int direction)
 {
     switch (direction) {
-    case 11:
+    case Tarvo::kAnprDirectionDown:
         return "down";
-    case 12:
+    case Tarvo::kAnprDirectionUp:
         return "up";
-    case 1:
+    case Tarvo::kAnprDirectionNone:
         return "none";
     default:
         return "unknown";

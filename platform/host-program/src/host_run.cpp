@@ -263,13 +263,16 @@ run_result RunPipeline(const plenar_host::pipeline_description& description, lin
             p.start();
             wait_outcome outcome = Wait(p, output, state->counts, settings);
             endedBy = outcome.ended_by;
-            if (!outcome.error.empty())
-                result = {kExitFailure, outcome.error};
+            if (!outcome.error.empty()) {
+                result.exit_code = kExitFailure;
+                result.error = outcome.error;
+            }
             p.stop();
         } catch (const std::exception& e) {
             // The first fault is the cause; a failed stop after it follows.
+            result.exit_code = kExitFailure;
             if (result.error.empty())
-                result = {kExitFailure, e.what()};
+                result.error = e.what();
             else
                 result.error += std::string("; then ") + e.what();
         }

@@ -29,7 +29,7 @@ int TrackDirection(const std::vector<vrp_static>& observations) noexcept
 {
     const std::size_t n = observations.size();
     if (n == 0)
-        return kDIRECTION_NONE;
+        return Tarvo::kAnprDirectionNone;
     const std::size_t half = n / 2;
     const double older = _T_mean_height(observations, 0, half);
     const double newer = _T_mean_height(observations, half, n);
@@ -37,24 +37,24 @@ int TrackDirection(const std::vector<vrp_static>& observations) noexcept
     const int plateHeight = corners[2].y - corners[0].y;
     const double moved = older - newer;
     if (moved > plateHeight)
-        return kDIRECTION_UP;
+        return Tarvo::kAnprDirectionUp;
     if (moved < -plateHeight)
-        return kDIRECTION_DOWN;
-    return kDIRECTION_NONE;
+        return Tarvo::kAnprDirectionDown;
+    return Tarvo::kAnprDirectionNone;
 }
 
 int SceneItemDirection(const vrp_trajectory* points) noexcept
 {
     if (points == nullptr || points->empty())
-        return kDIRECTION_NONE;
+        return Tarvo::kAnprDirectionNone;
     const std::size_t count = points->size();
     const int oldest = (*points)[count - 1].y;
     const int later = count > 20 ? (*points)[count - 21].y : (*points)[0].y;
     if (oldest < later - 2)
-        return kDIRECTION_DOWN;
+        return Tarvo::kAnprDirectionDown;
     if (oldest > later + 2)
-        return kDIRECTION_UP;
-    return kDIRECTION_NONE;
+        return Tarvo::kAnprDirectionUp;
+    return Tarvo::kAnprDirectionNone;
 }
 
 } // namespace Tarvo::Support::AnprUnit

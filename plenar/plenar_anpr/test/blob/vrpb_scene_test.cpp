@@ -101,14 +101,14 @@ TEST_F(AnprScene, ItemsInOrderAndAgainAfterReset)
         EXPECT_EQ(std::wstring(first->getText()), L"AB123");
         EXPECT_EQ(first->getTemplate(), 41u << 20);
         EXPECT_FLOAT_EQ(first->getConfidence(), 91.5f);
-        EXPECT_EQ(first->getDirection(), kDIRECTION_DOWN);
+        EXPECT_EQ(first->getDirection(), Tarvo::kAnprDirectionDown);
 
         ASSERT_TRUE(items->moveNext());
         anpr_scene_item_like* second = items->getCurrent();
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second->getId(), 42u);
         EXPECT_EQ(std::wstring(second->getText()), L"\u0411\u0412777");
-        EXPECT_EQ(second->getDirection(), kDIRECTION_NONE); // no trajectory
+        EXPECT_EQ(second->getDirection(), Tarvo::kAnprDirectionNone); // no trajectory
         destroyable_ptr<anpr_scene_item_point_enumerator_like> none(second->getPoints());
         ASSERT_TRUE(none);
         EXPECT_FALSE(none->moveNext());
@@ -226,20 +226,20 @@ TEST(SceneItemDirection, OldestPointAgainstTwentyNewer)
         int direction;
     };
     const row rows[] = {
-        {"one point", {{5, 100}}, kDIRECTION_NONE},
-        {"down by 10", {{0, 110}, {0, 100}}, kDIRECTION_DOWN},
-        {"up by 10", {{0, 100}, {0, 110}}, kDIRECTION_UP},
-        {"down by 2 is still", {{0, 102}, {0, 100}}, kDIRECTION_NONE},
-        {"up by 2 is still", {{0, 98}, {0, 100}}, kDIRECTION_NONE},
-        {"down by 3", {{0, 103}, {0, 100}}, kDIRECTION_DOWN},
-        {"long track compares 20 newer, not the newest", jumpBack, kDIRECTION_DOWN},
-        {"20 points compare the newest", straightDown(20), kDIRECTION_DOWN},
+        {"one point", {{5, 100}}, Tarvo::kAnprDirectionNone},
+        {"down by 10", {{0, 110}, {0, 100}}, Tarvo::kAnprDirectionDown},
+        {"up by 10", {{0, 100}, {0, 110}}, Tarvo::kAnprDirectionUp},
+        {"down by 2 is still", {{0, 102}, {0, 100}}, Tarvo::kAnprDirectionNone},
+        {"up by 2 is still", {{0, 98}, {0, 100}}, Tarvo::kAnprDirectionNone},
+        {"down by 3", {{0, 103}, {0, 100}}, Tarvo::kAnprDirectionDown},
+        {"long track compares 20 newer, not the newest", jumpBack, Tarvo::kAnprDirectionDown},
+        {"20 points compare the newest", straightDown(20), Tarvo::kAnprDirectionDown},
     };
     for (const row& r : rows)
         EXPECT_EQ(SceneItemDirection(&r.points), r.direction) << r.name;
-    EXPECT_EQ(SceneItemDirection(nullptr), kDIRECTION_NONE);
+    EXPECT_EQ(SceneItemDirection(nullptr), Tarvo::kAnprDirectionNone);
     const vrp_trajectory empty;
-    EXPECT_EQ(SceneItemDirection(&empty), kDIRECTION_NONE);
+    EXPECT_EQ(SceneItemDirection(&empty), Tarvo::kAnprDirectionNone);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(AnprTrack, EmptyTrackReadsSafely)
     EXPECT_EQ(reader->getSize(), 0u);
     EXPECT_EQ(reader->getMinTs(), 0u);
     EXPECT_EQ(reader->getMaxTs(), 0u);
-    EXPECT_EQ(reader->getDirection(), kDIRECTION_NONE);
+    EXPECT_EQ(reader->getDirection(), Tarvo::kAnprDirectionNone);
     quad2_i16 quad{};
     EXPECT_FALSE(reader->getQuad(0, &quad));
 }
@@ -279,7 +279,7 @@ TEST_F(AnprTrack, DirectionOfTheReader)
         return o;
     };
     blob_ptr down = newTrack(1, trackOf({at(1, 100), at(2, 100), at(3, 300), at(4, 300)}));
-    EXPECT_EQ(readerOf(down)->getDirection(), kDIRECTION_DOWN);
+    EXPECT_EQ(readerOf(down)->getDirection(), Tarvo::kAnprDirectionDown);
 }
 
 TEST(TrackDirection, OlderHalfAgainstNewerHalf)
@@ -301,16 +301,16 @@ TEST(TrackDirection, OlderHalfAgainstNewerHalf)
         int direction;
     };
     const row rows[] = {
-        {"moves down the image", plates({100, 102, 98, 300, 298, 301}), kDIRECTION_DOWN},
-        {"moves up the image", plates({300, 298, 301, 100, 102, 98}), kDIRECTION_UP},
-        {"parked", plates({100, 100, 101, 100}), kDIRECTION_NONE},
-        {"less than its height", plates({100, 120}), kDIRECTION_NONE},
-        {"exactly its height", plates({100, 130}), kDIRECTION_NONE},
-        {"one more than its height", plates({100, 131}), kDIRECTION_DOWN},
-        {"odd count: the newer half is the bigger", plates({100, 200, 200}), kDIRECTION_DOWN},
-        {"a tall plate needs a bigger move", plates({100, 160}, 100), kDIRECTION_NONE},
-        {"one observation", plates({100}), kDIRECTION_NONE},
-        {"none", {}, kDIRECTION_NONE},
+        {"moves down the image", plates({100, 102, 98, 300, 298, 301}), Tarvo::kAnprDirectionDown},
+        {"moves up the image", plates({300, 298, 301, 100, 102, 98}), Tarvo::kAnprDirectionUp},
+        {"parked", plates({100, 100, 101, 100}), Tarvo::kAnprDirectionNone},
+        {"less than its height", plates({100, 120}), Tarvo::kAnprDirectionNone},
+        {"exactly its height", plates({100, 130}), Tarvo::kAnprDirectionNone},
+        {"one more than its height", plates({100, 131}), Tarvo::kAnprDirectionDown},
+        {"odd count: the newer half is the bigger", plates({100, 200, 200}), Tarvo::kAnprDirectionDown},
+        {"a tall plate needs a bigger move", plates({100, 160}, 100), Tarvo::kAnprDirectionNone},
+        {"one observation", plates({100}), Tarvo::kAnprDirectionNone},
+        {"none", {}, Tarvo::kAnprDirectionNone},
     };
     for (const row& r : rows)
         EXPECT_EQ(TrackDirection(r.observations), r.direction) << r.name;

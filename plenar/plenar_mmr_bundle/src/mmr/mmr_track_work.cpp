@@ -2,6 +2,7 @@
 // either hands on what the next needs or logs and throws.
 #include "mmr_track_work.h"
 
+#include "tarvo/anpr_states.h"
 #include "tarvo/anpr_track_like.h"
 #include "tarvo/planar_y_video_frame_reader_like.h"
 #include "tarvo/status.h"
@@ -123,7 +124,7 @@ blob_ptr MmrTrack__Analyse(Tarvo::blob_like* report, obel_object_s* recogniser, 
 
     destroyable_ptr<Tarvo::blob_reader_like> trackReader;
     auto* track = _T_reader_face<Tarvo::anpr_track_reader_like>(trackBlob, trackReader, "anpr_track_reader_like");
-    if ((track->getStat() & Tarvo::kANPR_TRACK_STAT_FINAL) == 0)
+    if (!Tarvo::AnprTrackIsFinal(track->getStat()))
         throw mmr_exception(); // a start report: only ended tracks are analysed
 
     destroyable_ptr<Tarvo::blob_reader_like> frameReader;

@@ -221,7 +221,7 @@ private:
             throw sbr_exception();
         }
         const int direction = trackFace->getDirection();
-        if (direction != Tarvo::kANPR_TRACK_DIRECTION_DOWN) {
+        if (direction != Tarvo::kAnprDirectionDown) {
             TARVO_LOG(kLOG_DEBUG, "fail: kS_UNSUPPORTED (dir:%u)", static_cast<unsigned>(direction));
             throw sbr_exception();
         }

@@ -21,6 +21,12 @@ constexpr std::uint8_t kAnprTrackStarted = 1; // reported once, as a start
 constexpr std::uint8_t kAnprTrackRunning = 3; // started and running (never emitted)
 constexpr std::uint8_t kAnprTrackFinal = 4;   // the bit of every ended track: 4, 5, 7
 
+// Which way a plate moved on the image: the value of scene items' and
+// tracks' getDirection(). "Down" means toward larger y.
+constexpr int kAnprDirectionNone = 1;
+constexpr int kAnprDirectionDown = 11;
+constexpr int kAnprDirectionUp = 12;
+
 // True for a track that has ended.
 constexpr bool AnprTrackIsFinal(std::uint8_t stat) noexcept
 {

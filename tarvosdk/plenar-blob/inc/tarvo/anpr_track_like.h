@@ -19,16 +19,6 @@
 
 namespace Tarvo {
 
-// The bit of anpr_track_reader_like::getStat() that every ended track has
-// (4, 5, 7); a start report (1) lacks it.
-inline constexpr std::uint8_t kANPR_TRACK_STAT_FINAL = 4;
-
-// anpr_track_reader_like::getDirection(): the way the plate moved in the
-// image.
-inline constexpr int kANPR_TRACK_DIRECTION_NONE = 1;
-inline constexpr int kANPR_TRACK_DIRECTION_DOWN = 11;
-inline constexpr int kANPR_TRACK_DIRECTION_UP = 12;
-
 // One observation: the plate as read in one frame.
 class anpr_track_item_like : public like {
 public:
