@@ -1,6 +1,7 @@
 // _T_unpack_engine; see dnn_json.h.
 #include "tarvo/support/dnn/dnn_json.h"
 
+#include "tarvo/support/jnode_member.h"
 #include "tarvo/support/log.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 namespace Tarvo::Support {
 
 namespace {
+
+constexpr char kUnpackEngine[] = "_T_unpack_engine";
 
 struct named_code {
     const char* name;
@@ -25,22 +28,6 @@ constexpr named_code kDeviceTypes[] = {
     {"NVIDIA-DLA", RaskDNN_DEV_NVIDIA_DLA},
     {"INTEL-VPU-HDDL", RaskDNN_DEV_INTEL_VPU_HDDL},
 };
-
-// The member `key` of kind `type`, or null after the "is absent" / "has
-// invalid type" line.
-const jnode* _T_member(const jnode_map& object, const char* key, jnode_type type)
-{
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        TARVO_LOG_AS("_T_unpack_engine", kLOG_ERROR, "fail: param #/%s is absent", key);
-        return nullptr;
-    }
-    if (it->second.get_type() != type) {
-        TARVO_LOG_AS("_T_unpack_engine", kLOG_ERROR, "fail: param #/%s has invalid type", key);
-        return nullptr;
-    }
-    return &it->second;
-}
 
 const named_code* _T_device_type(const std::string& name)
 {
@@ -57,7 +44,7 @@ bool _T_unpack_engine(const jnode_map& object, std::vector<rask_dnnconf_t>& out)
 {
     rask_dnnconf_t record{};
 
-    const jnode* devType = _T_member(object, "dev-type", kJ_STRING);
+    const jnode* devType = Jnode__FindMember(object, "dev-type", kJ_STRING, jnode_absent::required, kUnpackEngine);
     if (devType == nullptr)
         return false;
     const named_code* device = _T_device_type(devType->asStringRef());
@@ -67,14 +54,14 @@ bool _T_unpack_engine(const jnode_map& object, std::vector<rask_dnnconf_t>& out)
     }
     record.dev_type = device->code;
 
-    const jnode* devOrder = _T_member(object, "dev-order", kJ_INT);
+    const jnode* devOrder = Jnode__FindMember(object, "dev-order", kJ_INT, jnode_absent::required, kUnpackEngine);
     if (devOrder == nullptr)
         return false;
     record.dev_order = static_cast<std::int32_t>(static_cast<std::uint32_t>(devOrder->asIntRef()));
 
     // Checked against the 32-bit field it goes to: a count that its low 32
     // bits would turn into 0 or a negative number is no count at all.
-    const jnode* capsCount = _T_member(object, "caps-count", kJ_INT);
+    const jnode* capsCount = Jnode__FindMember(object, "caps-count", kJ_INT, jnode_absent::required, kUnpackEngine);
     if (capsCount == nullptr)
         return false;
     const std::int64_t caps = capsCount->asIntRef();
@@ -84,7 +71,7 @@ bool _T_unpack_engine(const jnode_map& object, std::vector<rask_dnnconf_t>& out)
     }
     record.caps_count = static_cast<std::int32_t>(caps);
 
-    const jnode* flags = _T_member(object, "flags", kJ_VECTOR);
+    const jnode* flags = Jnode__FindMember(object, "flags", kJ_VECTOR, jnode_absent::required, kUnpackEngine);
     if (flags == nullptr)
         return false;
     record.fp16 = RaskDNN_MODE_DEFAULT;

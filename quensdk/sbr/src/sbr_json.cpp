@@ -1,14 +1,11 @@
 // Json__UnpackConf and _T_unpack_contrast; see sbr_json.h.
 #include "tarvo/support/sbr/sbr_json.h"
 
+#include "tarvo/support/dnn/conf_json.h"
 #include "tarvo/support/dnn/dnn_json.h"
-#include "tarvo/support/jnode_io.h"
+#include "tarvo/support/jnode_member.h"
 #include "tarvo/support/jnode_params.h"
 #include "tarvo/support/log.h"
-
-#include <cstdint>
-#include <new>
-#include <stdexcept>
 
 namespace Tarvo::Support::SbrBundle {
 
@@ -16,22 +13,6 @@ namespace {
 
 constexpr char kUnpackConf[] = "Json__UnpackConf";
 constexpr char kUnpackContrast[] = "_T_unpack_contrast";
-
-// The member `key` of kind `type`, or null after the "is absent" / "has
-// invalid type" line under `function`.
-const jnode* _T_member(const char* function, const jnode_map& object, const char* key, jnode_type type)
-{
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        TARVO_LOG_AS(function, kLOG_ERROR, "fail: param #/%s is absent", key);
-        return nullptr;
-    }
-    if (it->second.get_type() != type) {
-        TARVO_LOG_AS(function, kLOG_ERROR, "fail: param #/%s has invalid type", key);
-        return nullptr;
-    }
-    return &it->second;
-}
 
 bool _T_invalid_type(const char* function, const char* key)
 {
@@ -57,7 +38,7 @@ bool _T_unpack_grid(const jnode& grid, clahe_conf& out)
 
 bool _T_unpack_contrast(const jnode_map& contrast, clahe_conf& out)
 {
-    const jnode* clahe = _T_member(kUnpackContrast, contrast, "clahe", kJ_MAP);
+    const jnode* clahe = Jnode__FindMember(contrast, "clahe", kJ_MAP, jnode_absent::required, kUnpackContrast);
     if (clahe == nullptr)
         return false;
     const jnode_map& members = clahe->asMapRef();
@@ -76,23 +57,11 @@ bool _T_unpack_contrast(const jnode_map& contrast, clahe_conf& out)
 
 bool Json__UnpackConf(detector_conf* conf, const char* text)
 {
-    if (conf == nullptr || text == nullptr) {
-        TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_PARAMS (%s)", conf == nullptr ? "conf" : "text");
-        return false;
-    }
     jnode root;
-    try {
-        root = from_string(text);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        // Not JSON at all: refused like any other root that is not an object.
-    }
-    if (root.get_type() != kJ_MAP) {
-        TARVO_LOG(kLOG_ERROR, "fail: param <#/> has invalid value");
+    const jnode_map* top = _T_unpack_root(conf != nullptr, text, root);
+    if (top == nullptr)
         return false;
-    }
-    const jnode_map& members = root.asMapRef();
+    const jnode_map& members = *top;
 
     conf->clahe = clahe_conf{};
     if (const auto contrast = members.find("contrast"); contrast != members.end()) {
@@ -100,7 +69,7 @@ bool Json__UnpackConf(detector_conf* conf, const char* text)
             return _T_invalid_type(kUnpackConf, "contrast");
     }
 
-    const jnode* engines = _T_member(kUnpackConf, members, "engines", kJ_VECTOR);
+    const jnode* engines = Jnode__FindMember(members, "engines", kJ_VECTOR, jnode_absent::required, kUnpackConf);
     if (engines == nullptr)
         return false;
     for (const jnode& engine : engines->asVectorRef()) {
@@ -108,18 +77,11 @@ bool Json__UnpackConf(detector_conf* conf, const char* text)
             return _T_invalid_type(kUnpackConf, "engines");
     }
 
-    const jnode* limits = _T_member(kUnpackConf, members, "limits", kJ_MAP);
+    const jnode* limits = Jnode__FindMember(members, "limits", kJ_MAP, jnode_absent::required, kUnpackConf);
     if (limits == nullptr)
         return false;
-    const jnode* minConf = _T_member(kUnpackConf, limits->asMapRef(), "min-conf", kJ_INT);
-    if (minConf == nullptr)
+    if (!_T_unpack_percent(limits->asMapRef(), "min-conf", conf->min_conf))
         return false;
-    const std::int64_t percent = minConf->asIntRef();
-    if (percent < 0 || percent > 100) {
-        TARVO_LOG(kLOG_ERROR, "fail: param #/%s has invalid value", "min-conf");
-        return false;
-    }
-    conf->min_conf = static_cast<double>(percent) / 100;
 
     TARVO_LOG(kLOG_DEBUG, "done");
     return true;

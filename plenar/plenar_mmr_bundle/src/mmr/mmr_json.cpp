@@ -1,34 +1,17 @@
 // Json__UnpackConf; see mmr_json.h.
 #include "tarvo/support/mmr/mmr_json.h"
 
+#include "tarvo/support/dnn/conf_json.h"
 #include "tarvo/support/dnn/dnn_json.h"
 #include "tarvo/support/jnode.h"
-#include "tarvo/support/jnode_io.h"
+#include "tarvo/support/jnode_member.h"
 #include "tarvo/support/log.h"
-
-#include <cstdint>
-#include <new>
-#include <stdexcept>
 
 namespace Tarvo::Support::Mmr {
 
 namespace {
 
-// The member `key` of kind `type`, or null after the "is absent" / "has
-// invalid type" line.
-const jnode* _T_member(const jnode_map& object, const char* key, jnode_type type)
-{
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        TARVO_LOG_AS("Json__UnpackConf", kLOG_ERROR, "fail: param #/%s is absent", key);
-        return nullptr;
-    }
-    if (it->second.get_type() != type) {
-        TARVO_LOG_AS("Json__UnpackConf", kLOG_ERROR, "fail: param #/%s has invalid type", key);
-        return nullptr;
-    }
-    return &it->second;
-}
+constexpr char kUnpackConf[] = "Json__UnpackConf";
 
 struct limit_field {
     const char* key;
@@ -45,25 +28,13 @@ constexpr limit_field kLimits[] = {
 
 bool Json__UnpackConf(unit_conf* conf, const char* text)
 {
-    if (conf == nullptr || text == nullptr) {
-        TARVO_LOG(kLOG_ERROR, "fail: kS_INVALID_PARAMS (%s)", conf == nullptr ? "conf" : "text");
-        return false;
-    }
     jnode root;
-    try {
-        root = from_string(text);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        // Not JSON at all: refused like any other root that is not an object.
-    }
-    if (root.get_type() != kJ_MAP) {
-        TARVO_LOG(kLOG_ERROR, "fail: param <#/> has invalid value");
+    const jnode_map* top = _T_unpack_root(conf != nullptr, text, root);
+    if (top == nullptr)
         return false;
-    }
-    const jnode_map& members = root.asMapRef();
+    const jnode_map& members = *top;
 
-    const jnode* engines = _T_member(members, "engines", kJ_VECTOR);
+    const jnode* engines = Jnode__FindMember(members, "engines", kJ_VECTOR, jnode_absent::required, kUnpackConf);
     if (engines == nullptr)
         return false;
     for (const jnode& engine : engines->asVectorRef()) {
@@ -73,19 +44,12 @@ bool Json__UnpackConf(unit_conf* conf, const char* text)
         }
     }
 
-    const jnode* limits = _T_member(members, "limits", kJ_MAP);
+    const jnode* limits = Jnode__FindMember(members, "limits", kJ_MAP, jnode_absent::required, kUnpackConf);
     if (limits == nullptr)
         return false;
     for (const auto& limit : kLimits) {
-        const jnode* value = _T_member(limits->asMapRef(), limit.key, kJ_INT);
-        if (value == nullptr)
+        if (!_T_unpack_percent(limits->asMapRef(), limit.key, conf->*limit.field))
             return false;
-        const std::int64_t percent = value->asIntRef();
-        if (percent < 0 || percent > 100) {
-            TARVO_LOG(kLOG_ERROR, "fail: param #/%s has invalid value", limit.key);
-            return false;
-        }
-        conf->*limit.field = static_cast<double>(percent) / 100;
     }
 
     TARVO_LOG(kLOG_DEBUG, "done");
