@@ -108,7 +108,7 @@ TEST(SceneDetections, StateTheClockOfTheirTimeStamps)
     std::getline(lines, first);
     std::getline(lines, second);
     EXPECT_EQ(first.rfind("# plenar-scenes seed 3: 1280x720 at 5 fps, 15 frames", 0), 0u) << first;
-    EXPECT_EQ(second, "# ts = epoch_us + round(index * 1000000 / fps), epoch_us 0");
+    EXPECT_EQ(second, "# ts = epoch_us + round(index * 1000000 / fps), epoch_us 1000000");
 }
 
 } // namespace
