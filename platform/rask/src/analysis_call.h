@@ -6,7 +6,9 @@
 // caller passed no record.
 #pragma once
 
+#include "array_check.h"
 #include "error_text.h"
+#include "fault_points.h"
 #include "obel_object.h"
 #include "recogniser_logger.h"
 
@@ -36,6 +38,19 @@ int64_t RunAnalysis(const char* call, obel_object_s* object, obel_error* error, 
         LogLine(recogniser->logger(), text);
     }
     return result;
+}
+
+// Reads the plane `array` an analysis is handed (named `what` in the text)
+// into `plane`, then passes the call's fault point: a failure status after
+// filling `error`, or 0 to go on.
+inline int64_t TakePlane(const char* call, const char* what, const rask_Array_t* array, plane_view& plane,
+                         obel_error* error) noexcept
+{
+    if (const char* why = ReadPlane(array, plane))
+        return SetError(error, kErrInvalidArgument, "%s: %s: %s", call, what, why);
+    if (ShouldFail(call))
+        return SetError(error, kErrInjected, "%s: refused (injected fault)", call);
+    return 0;
 }
 
 } // namespace rask_internal

@@ -11,7 +11,6 @@
 #include "mmr_recogniser.h"
 
 #include "analysis_call.h"
-#include "fault_points.h"
 
 #include "rask/mmr.h"
 
@@ -21,9 +20,7 @@ namespace rask_internal {
 const obel_class mmr_recogniser::kClass = {"mmr", nullptr, 0};
 
 mmr_recogniser::mmr_recogniser(const rask_logger* logger, std::unique_ptr<make_model_detector> detector)
-    : obel_object_s(kClass)
-    , mLogger(logger)
-    , mDetector(std::move(detector))
+    : detector_recogniser(kClass, logger, std::move(detector))
 {
 }
 
@@ -46,10 +43,8 @@ int64_t Analyze(mmr_recogniser& recogniser, const rask_Array_t* vehicle, rask_mm
     if (!(threshold >= 0.0 && threshold <= 1.0))
         return SetError(error, kErrRefused, "%s: threshold %g outside 0..1", kAnalyzeName, threshold);
     plane_view region;
-    if (const char* why = ReadPlane(vehicle, region))
-        return SetError(error, kErrInvalidArgument, "%s: vehicle region: %s", kAnalyzeName, why);
-    if (ShouldFail(kAnalyzeName))
-        return SetError(error, kErrInjected, "%s: refused (injected fault)", kAnalyzeName);
+    if (const int64_t refused = TakePlane(kAnalyzeName, "vehicle region", vehicle, region, error))
+        return refused;
 
     make_model_reading reading;
     recogniser.detector().read(region, reading);

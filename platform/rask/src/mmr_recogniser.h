@@ -7,8 +7,8 @@
 // and release it with ObelRls. Live ones count as kind "mmr".
 #pragma once
 
+#include "detector_recogniser.h"
 #include "make_model_detector.h"
-#include "obel_object.h"
 
 #include "rask/array.h"
 
@@ -16,21 +16,16 @@
 
 namespace rask_internal {
 
-class mmr_recogniser final : public obel_object_s {
+class mmr_recogniser final : public detector_recogniser<make_model_detector> {
 public:
     static const obel_class kClass;
 
     mmr_recogniser(const rask_logger* logger, std::unique_ptr<make_model_detector> detector);
 
-    const rask_logger* logger() const noexcept { return mLogger; }
-    make_model_detector& detector() noexcept { return *mDetector; }
-
     // The reading whose texts the caller was last given.
     make_model_reading& latest() noexcept { return mLatest; }
 
 private:
-    const rask_logger* const mLogger;
-    const std::unique_ptr<make_model_detector> mDetector;
     make_model_reading mLatest;
 };
 

@@ -8,7 +8,6 @@
 #include "sbr_recogniser.h"
 
 #include "analysis_call.h"
-#include "fault_points.h"
 
 #include "rask/sbr.h"
 
@@ -17,9 +16,7 @@ namespace rask_internal {
 const obel_class sbr_recogniser::kClass = {"sbr", nullptr, 0};
 
 sbr_recogniser::sbr_recogniser(const rask_logger* logger, std::unique_ptr<seat_belt_detector> detector)
-    : obel_object_s(kClass)
-    , mLogger(logger)
-    , mDetector(std::move(detector))
+    : detector_recogniser(kClass, logger, std::move(detector))
 {
 }
 
@@ -33,10 +30,8 @@ int64_t Analyze(sbr_recogniser& recogniser, const rask_Array_t* region, rask_sbr
     if (left == nullptr || right == nullptr)
         return SetError(error, kErrInvalidArgument, "%s: null seat record", kAnalyzeName);
     plane_view plane;
-    if (const char* why = ReadPlane(region, plane))
-        return SetError(error, kErrInvalidArgument, "%s: region: %s", kAnalyzeName, why);
-    if (ShouldFail(kAnalyzeName))
-        return SetError(error, kErrInjected, "%s: refused (injected fault)", kAnalyzeName);
+    if (const int64_t refused = TakePlane(kAnalyzeName, "region", region, plane, error))
+        return refused;
 
     seat_belt_reading reading;
     recogniser.detector().read(plane, reading);

@@ -6,7 +6,7 @@
 // and release it with ObelRls. Live ones count as kind "sbr".
 #pragma once
 
-#include "obel_object.h"
+#include "detector_recogniser.h"
 #include "seat_belt_detector.h"
 
 #include "rask/array.h"
@@ -15,18 +15,11 @@
 
 namespace rask_internal {
 
-class sbr_recogniser final : public obel_object_s {
+class sbr_recogniser final : public detector_recogniser<seat_belt_detector> {
 public:
     static const obel_class kClass;
 
     sbr_recogniser(const rask_logger* logger, std::unique_ptr<seat_belt_detector> detector);
-
-    const rask_logger* logger() const noexcept { return mLogger; }
-    seat_belt_detector& detector() noexcept { return *mDetector; }
-
-private:
-    const rask_logger* const mLogger;
-    const std::unique_ptr<seat_belt_detector> mDetector;
 };
 
 } // namespace rask_internal
