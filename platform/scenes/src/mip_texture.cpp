@@ -53,8 +53,26 @@ void mip_texture::draw(cv::Mat& frame, const std::array<cv::Point2d, 4>& q) cons
     for (int i = 0; i < 4; ++i)
         to[i] = cv::Point2f(static_cast<float>(q[i].x - area.x), static_cast<float>(q[i].y - area.y));
     cv::Mat roi = frame(area);
-    cv::warpPerspective(picture, roi, cv::getPerspectiveTransform(from, to), area.size(), cv::INTER_LINEAR,
-                        cv::BORDER_TRANSPARENT);
+    const cv::Mat transform = cv::getPerspectiveTransform(from, to);
+    if (picture.channels() == 3) {
+        cv::warpPerspective(picture, roi, transform, area.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        return;
+    }
+    // A picture with an alpha channel: laid over what is there.
+    cv::Mat laid;
+    cv::warpPerspective(picture, laid, transform, area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar::all(0));
+    for (int y = 0; y < roi.rows; ++y) {
+        const cv::Vec4b* src = laid.ptr<cv::Vec4b>(y);
+        cv::Vec3b* dst = roi.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < roi.cols; ++x) {
+            const int a = src[x][3];
+            if (a == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                dst[x][k] = static_cast<unsigned char>((dst[x][k] * (255 - a) + src[x][k] * a + 127) / 255);
+        }
+    }
 }
 
 void DrawFittedText(cv::Mat& image, const cv::Rect& box, const std::string& text, int font, const cv::Scalar& ink,

@@ -24,7 +24,8 @@ public:
 
     // Draws the picture onto the quadrilateral `corners` (top left, top
     // right, bottom right, bottom left) of `frame`; pixels outside it are
-    // left as they are.
+    // left as they are. A picture of four channels (BGRA) is laid over the
+    // frame by its alpha.
     void draw(cv::Mat& frame, const std::array<cv::Point2d, 4>& corners) const;
 
 private:

@@ -143,7 +143,8 @@ void scene_renderer::drawVehicle(cv::Mat& frame, const planned_vehicle& v, const
             t.left.draw(frame, face.corners);
             break;
         case face_kind::roof:
-            cv::fillConvexPoly(frame, Rounded(Polygon(face.corners)), t.roof, cv::LINE_AA);
+            if (t.solid)
+                cv::fillConvexPoly(frame, Rounded(Polygon(face.corners)), t.roof, cv::LINE_AA);
             break;
         }
     }

@@ -102,16 +102,6 @@ cv::Mat PaintFront(const planned_vehicle& v, scene_random& random)
     cv::Mat face(Px({0, 0, s.width, s.height}, ppm).size(), CV_8UC3, Shade(*v.colour, 0.95));
     const cv::Rect plate = Px(PlateOnFace(v), ppm);
     const int lightY = plate.y - static_cast<int>(0.25 * ppm);
-    if (s.kind == vehicle_class::motorcycle) {
-        // The rider behind a small headlight.
-        const cv::Rect rider(face.cols / 6, static_cast<int>(0.05 * ppm), face.cols * 2 / 3, face.rows * 2 / 3);
-        PaintOccupant(face, rider, v.driver, true, random);
-        cv::circle(face, cv::Point(face.cols / 2, face.rows * 3 / 4), static_cast<int>(0.09 * ppm), kHeadlight,
-                   cv::FILLED, cv::LINE_AA);
-        PaintBadge(face, cv::Point(face.cols / 2, face.rows * 3 / 4 + static_cast<int>(0.12 * ppm)), Upper(v.model->make),
-                   ppm);
-        return face;
-    }
     // Grille, lights, bumper and the plate holder.
     cv::rectangle(face, cv::Rect(face.cols / 4, lightY - static_cast<int>(0.1 * ppm), face.cols / 2,
                                  static_cast<int>(0.2 * ppm)),
@@ -199,12 +189,89 @@ cv::Mat PaintSide(const planned_vehicle& v)
     return face;
 }
 
+// A motorcycle is mostly air: its faces are painted on a key colour that
+// becomes transparent.
+const cv::Scalar kSeeThrough(1, 2, 3);
+
+cv::Mat WithAlpha(const cv::Mat& painted)
+{
+    cv::Mat out(painted.size(), CV_8UC4);
+    for (int y = 0; y < painted.rows; ++y) {
+        const cv::Vec3b* src = painted.ptr<cv::Vec3b>(y);
+        cv::Vec4b* dst = out.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < painted.cols; ++x) {
+            const bool air = src[x] == cv::Vec3b(1, 2, 3);
+            dst[x] = air ? cv::Vec4b(30, 30, 30, 0) : cv::Vec4b(src[x][0], src[x][1], src[x][2], 255);
+        }
+    }
+    return out;
+}
+
+// Front or rear: the rider over a wheel, a lamp below the handlebar.
+cv::Mat PaintMotorcycleEnd(const planned_vehicle& v, bool front, scene_random& random)
+{
+    const class_shape& s = *v.shape;
+    const double ppm = kFacePixelsPerMetre;
+    cv::Mat face(Px({0, 0, s.width, s.height}, ppm).size(), CV_8UC3, kSeeThrough);
+    const int cx = face.cols / 2;
+    cv::rectangle(face, cv::Rect(cx - face.cols / 14, face.rows * 55 / 100, face.cols / 7, face.rows * 45 / 100),
+                  kRubber, cv::FILLED);
+    cv::rectangle(face, cv::Rect(cx - face.cols / 4, face.rows * 50 / 100, face.cols / 2, face.rows / 10),
+                  Shade(*v.colour, front ? 0.95 : 0.85), cv::FILLED);
+    const cv::Rect rider(face.cols / 6, static_cast<int>(0.02 * ppm), face.cols * 2 / 3, face.rows / 2);
+    PaintOccupant(face, rider, v.driver, true, random);
+    const cv::Point lamp(cx, face.rows * 62 / 100);
+    cv::circle(face, lamp, static_cast<int>(0.07 * ppm), front ? kHeadlight : kTaillight, cv::FILLED, cv::LINE_AA);
+    if (front) {
+        PaintBadge(face, cv::Point(cx, face.rows * 47 / 100), Upper(v.model->make), ppm);
+    } else {
+        const cv::Rect plate = Px(PlateOnFace(v), ppm);
+        cv::rectangle(face, plate + cv::Size(8, 8) - cv::Point(4, 4), kRubber, cv::FILLED);
+    }
+    return WithAlpha(face);
+}
+
+cv::Mat PaintMotorcycleSide(const planned_vehicle& v)
+{
+    const class_shape& s = *v.shape;
+    const double ppm = kSidePixelsPerMetre;
+    cv::Mat face(Px({0, 0, s.length, s.height}, ppm).size(), CV_8UC3, kSeeThrough);
+    const int r = static_cast<int>(0.3 * ppm);
+    const int wheelY = face.rows - r - 1;
+    for (const int x : {r + 2, face.cols - r - 3})
+        cv::circle(face, cv::Point(x, wheelY), r, kRubber, std::max(2, r / 3), cv::LINE_AA);
+    // Frame and tank, then the rider leaning toward the front (the right).
+    cv::line(face, cv::Point(r + 2, wheelY), cv::Point(face.cols * 55 / 100, face.rows * 55 / 100),
+             Shade(*v.colour, 0.75), std::max(2, r / 2), cv::LINE_AA);
+    cv::line(face, cv::Point(face.cols * 55 / 100, face.rows * 55 / 100), cv::Point(face.cols - r - 3, wheelY),
+             Shade(*v.colour, 0.75), std::max(2, r / 2), cv::LINE_AA);
+    cv::ellipse(face, cv::Point(face.cols * 58 / 100, face.rows * 52 / 100), cv::Size(face.cols / 7, face.rows / 12), 0,
+                0, 360, Shade(*v.colour, 0.9), cv::FILLED, cv::LINE_AA);
+    cv::rectangle(face, cv::Rect(face.cols * 35 / 100, face.rows * 15 / 100, face.cols / 6, face.rows * 35 / 100),
+                  cv::Scalar(60, 60, 60), cv::FILLED);
+    cv::circle(face, cv::Point(face.cols * 45 / 100, face.rows * 10 / 100), std::max(2, face.rows / 10),
+               cv::Scalar(40, 40, 40), cv::FILLED, cv::LINE_AA);
+    return WithAlpha(face);
+}
+
 } // namespace
 
 vehicle_textures PaintVehicle(const planned_vehicle& v)
 {
     scene_random random = scene_random(v.looks).fork(2);
     vehicle_textures t;
+    if (v.shape->kind == vehicle_class::motorcycle) {
+        t.plate = mip_texture(PaintPlate(v));
+        t.front = mip_texture(PaintMotorcycleEnd(v, true, random));
+        t.rear = mip_texture(PaintMotorcycleEnd(v, false, random));
+        cv::Mat side = PaintMotorcycleSide(v);
+        cv::Mat mirrored;
+        cv::flip(side, mirrored, 1);
+        t.right = mip_texture(std::move(side));
+        t.left = mip_texture(std::move(mirrored));
+        t.solid = false;
+        return t;
+    }
     t.plate = mip_texture(PaintPlate(v));
     t.front = mip_texture(PaintFront(v, random));
     t.rear = mip_texture(PaintRear(v));

@@ -19,6 +19,7 @@ struct vehicle_textures {
     mip_texture right; // the left side is this one mirrored
     mip_texture left;
     cv::Scalar roof;
+    bool solid = true; // false: the faces are see-through where nothing is painted, no roof
 };
 
 // The plate alone: its number in its font, layout and colours, dirtied.

@@ -108,6 +108,13 @@ TEST_P(TruthConsistency, HoldsTogether)
                 EXPECT_LE(c[0].asDouble(), o.width - 1);
                 EXPECT_LE(c[1].asDouble(), o.height - 1);
             }
+            // Read as the recogniser reads a quad: top left, top right,
+            // bottom right, bottom left.
+            const Json::Value& q = plate["corners"];
+            EXPECT_LT(q[0][0].asDouble(), q[1][0].asDouble()) << v;
+            EXPECT_LT(q[3][0].asDouble(), q[2][0].asDouble()) << v;
+            EXPECT_LT(q[0][1].asDouble(), q[3][1].asDouble()) << v;
+            EXPECT_LT(q[1][1].asDouble(), q[2][1].asDouble()) << v;
             EXPECT_GE(plate["visible"].asDouble(), 0);
             EXPECT_LE(plate["visible"].asDouble(), 1);
             EXPECT_GT(plate["height_px"].asDouble(), 0);
