@@ -2,6 +2,7 @@
 // RTLD_NOW | RTLD_LOCAL, the three entry points resolved by name. Every test
 // loads its own copy and unloads it again, so each starts from a library that
 // has never been initialised.
+#include "plenar_testing/dynamic_symbols.h"
 #include "plenar_testing/log_capture.h"
 #include "tarvo/bundle_like.h"
 #include "tarvo/unit_like.h"
@@ -10,10 +11,7 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -70,25 +68,7 @@ void* const kHost = &gHost;
 // Names of the plug-in's dynamic symbols, as nm lists them with `options`.
 std::set<std::string> DynamicSymbols(const std::string& options)
 {
-    const std::string command = std::string(PLENAR_NM) + " -D " + options + " '" + kPluginPath + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::set<std::string> names;
-    if (!pipe) {
-        ADD_FAILURE() << "popen: " << command;
-        return names;
-    }
-    char row[512];
-    while (std::fgets(row, sizeof row, pipe.get()) != nullptr) {
-        // "<value> <kind> <name>" for a defined symbol, "<kind> <name>" for
-        // an undefined one: the name is the last field either way.
-        std::istringstream fields(row);
-        std::string field, last;
-        while (fields >> field)
-            last = field;
-        if (!last.empty())
-            names.insert(last.substr(0, last.find('@')));
-    }
-    return names;
+    return plenar_testing::DynamicSymbols(PLENAR_NM, kPluginPath, options);
 }
 
 std::string Name(const Tarvo::unit_like* unit)

@@ -13,6 +13,7 @@
 #include "plenar_host/media_server.h"
 #include "plenar_host/stats_collector.h"
 #include "plenar_host/unit_handler.h"
+#include "plenar_testing/gated_consumer.h"
 #include "rask/rask_control.h"
 #include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/support/blob/blob_list_find.h"
@@ -86,36 +87,7 @@ std::string Script(std::uint64_t startTs, int vehicles)
     return script;
 }
 
-// Holds every call while closed: the worker that emits to it waits there.
-class gated_consumer final : public Tarvo::track_consumer_like {
-public:
-    const void* queryConstLike(const char*) const override { return nullptr; }
-    void* queryLike(const char*) override { return nullptr; }
-    void onTrack(Tarvo::blob_like*) override
-    {
-        std::unique_lock lock(mMutex);
-        ++mEntered;
-        mChanged.notify_all();
-        mChanged.wait(lock, [&] { return mOpen; });
-    }
-    void open()
-    {
-        std::lock_guard lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-    bool waitEntered(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mMutex);
-        return mChanged.wait_for(lock, timeout, [&] { return mEntered > 0; });
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = false;
-    std::size_t mEntered = 0;
-};
+using plenar_testing::gated_consumer;
 
 struct unit_entry {
     const char* name;

@@ -11,8 +11,6 @@
 #include "tarvo/support/blob/blob_list_create.h"
 #include "tarvo/support/blob/blob_list_find.h"
 #include "tarvo/support/blob/destroyable_ptr.h"
-#include "tarvo/support/plenar/method_call.h"
-#include "tarvo/support/query_faces.h"
 #include "tarvo/track_consumer_like.h"
 #include "tarvo/video_frame_factory_like.h"
 #include "tarvo/tx_pad_provider_like.h"
@@ -137,45 +135,6 @@ Tarvo::blob_like* FrameOf(Tarvo::blob_like* report)
     Tarvo::blob_like* frame = nullptr;
     Tarvo::Support::BlobListFindLast(report, "FRAME", &frame);
     return frame;
-}
-
-std::vector<std::string> Formats(Tarvo::blob_like* list)
-{
-    std::vector<std::string> formats;
-    destroyable_ptr<Tarvo::blob_reader_like> reader(list->createReader());
-    auto* items = reader ? static_cast<Tarvo::blob_list_reader_like*>(reader->queryLike("blob_list_reader_like"))
-                         : nullptr;
-    if (items == nullptr)
-        return formats;
-    while (items->moveNext())
-        formats.push_back(items->getCurrent()->getFormat());
-    return formats;
-}
-
-namespace {
-
-constexpr Tarvo::Support::face_entry<track_source> kSourceFaces[] = {
-    {"anpr_track_producer_like", &Tarvo::Support::face_of<track_source, Tarvo::anpr_track_producer_like>},
-    {"like", &Tarvo::Support::face_of<track_source, Tarvo::anpr_track_producer_like>},
-};
-
-} // namespace
-
-const void* track_source::queryConstLike(const char* name) const
-{
-    return Tarvo::Support::QueryFaces(this, name, kSourceFaces);
-}
-
-void* track_source::queryLike(const char* name)
-{
-    return Tarvo::Support::QueryFacesMutable(this, name, kSourceFaces);
-}
-
-bool track_source::setupAnprTrackProducer(Tarvo::track_consumer_like* consumer)
-{
-    if (consumer != nullptr)
-        mConsumers.subscribe(Tarvo::Support::method_call(consumer, &Tarvo::track_consumer_like::onTrack));
-    return true;
 }
 
 MmrPluginTest::MmrPluginTest()

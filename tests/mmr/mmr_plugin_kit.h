@@ -12,12 +12,12 @@
 #include "plenar_host/link_set.h"
 #include "plenar_host/stats_collector.h"
 #include "plenar_host/unit_handler.h"
+#include "plenar_testing/blob_list.h"
 #include "plenar_testing/log_capture.h"
-#include "tarvo/anpr_track_producer_like.h"
+#include "plenar_testing/track_source.h"
 #include "tarvo/geometry.h"
 #include "tarvo/support/blob/blob_ptr.h"
 #include "tarvo/support/mutex.h"
-#include "tarvo/support/plenar/observable.h"
 #include "tarvo/unit_factory_like.h"
 #include "tarvo/unit_like.h"
 
@@ -91,23 +91,10 @@ blob_ptr Report(const report_options& options = {});
 blob_ptr Report(const report_options& options, const blob_ptr& frame);
 // The list `report` holds the frame `frame` of, for reports built with a frame.
 Tarvo::blob_like* FrameOf(Tarvo::blob_like* report);
-// Formats of the list's blobs in order.
-std::vector<std::string> Formats(Tarvo::blob_like* list);
+using plenar_testing::Formats;
 
-// A producer of track reports: consumers subscribe through
-// setupAnprTrackProducer (once per consumer, as every producer does); emit
-// delivers on the calling thread.
-class track_source final : public Tarvo::anpr_track_producer_like {
-public:
-    const void* queryConstLike(const char* name) const override;
-    void* queryLike(const char* name) override;
-    bool setupAnprTrackProducer(Tarvo::track_consumer_like* consumer) override;
-
-    void emit(Tarvo::blob_like* report) { mConsumers.emit(report); }
-
-private:
-    Tarvo::Support::observable<void(Tarvo::blob_like*)> mConsumers;
-};
+// Track reports are emitted from the test's thread.
+using plenar_testing::track_source;
 
 class MmrPluginTest : public ::testing::Test {
 protected:

@@ -8,10 +8,10 @@
 // recogniser released.
 #include "mmr_plugin_kit.h"
 
+#include "plenar_testing/gated_consumer.h"
 #include "rask/rask_control.h"
 #include "tarvo/status.h"
 #include "tarvo/support/blob/blob.h"
-#include "tarvo/track_consumer_like.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +23,7 @@
 namespace mmr_testing {
 namespace {
 
-// Holds every call until opened.
-class gated_consumer final : public Tarvo::track_consumer_like {
-public:
-    const void* queryConstLike(const char*) const override { return nullptr; }
-    void* queryLike(const char*) override { return nullptr; }
-    void onTrack(Tarvo::blob_like*) override
-    {
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] { return mOpen; });
-    }
-    void open()
-    {
-        std::lock_guard lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = false;
-};
+using plenar_testing::gated_consumer;
 
 using MmrStress = MmrPluginTest;
 

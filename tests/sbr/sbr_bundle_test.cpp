@@ -2,12 +2,10 @@
 // registers, and what it leaves to the process's libraries.
 #include "sbr_plugin_kit.h"
 
+#include "plenar_testing/dynamic_symbols.h"
 #include "tarvo/tx_pad_provider_like.h"
 
-#include <cstdio>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace sbr_testing {
@@ -15,23 +13,7 @@ namespace {
 
 std::set<std::string> DynamicSymbols(const std::string& options)
 {
-    const std::string command = std::string(PLENAR_NM) + " -D " + options + " '" + PLENAR_SBR_PLUGIN + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::set<std::string> names;
-    if (!pipe) {
-        ADD_FAILURE() << "popen: " << command;
-        return names;
-    }
-    char row[512];
-    while (std::fgets(row, sizeof row, pipe.get()) != nullptr) {
-        std::istringstream fields(row);
-        std::string field, last;
-        while (fields >> field)
-            last = field;
-        if (!last.empty())
-            names.insert(last.substr(0, last.find('@')));
-    }
-    return names;
+    return plenar_testing::DynamicSymbols(PLENAR_NM, PLENAR_SBR_PLUGIN, options);
 }
 
 TEST(SbrBundle, ExportsExactlyTheThreeEntryPoints)

@@ -129,17 +129,4 @@ Tarvo::blob_like* Find(Tarvo::blob_like* list, const char* format)
     return found;
 }
 
-std::vector<std::string> Formats(Tarvo::blob_like* list)
-{
-    std::vector<std::string> formats;
-    Tarvo::Support::destroyable_ptr<Tarvo::blob_reader_like> reader(list->createReader());
-    auto* items = reader ? static_cast<Tarvo::blob_list_reader_like*>(reader->queryLike("blob_list_reader_like"))
-                         : nullptr;
-    if (items == nullptr)
-        return formats;
-    while (items->moveNext())
-        formats.emplace_back(items->getCurrent()->getFormat());
-    return formats;
-}
-
 } // namespace sbr_testing

@@ -13,6 +13,7 @@
 #include "plenar_host/link_set.h"
 #include "plenar_host/stats_collector.h"
 #include "plenar_host/unit_handler.h"
+#include "plenar_testing/blob_list.h"
 #include "plenar_testing/log_capture.h"
 #include "tarvo/unit_like.h"
 
@@ -69,7 +70,7 @@ protected:
 
     plenar_testing::log_capture log;
     plenar_host::bundle_loader loader{"plenar_sbr_bundle"};
-    track_producer producer;
+    track_source producer;
     plenar_host::stats_collector stats;
     plenar_host::unit_handler units;
     plenar_host::action_handler actions;
@@ -80,7 +81,6 @@ protected:
 
 // The blob of the list whose format begins with `format`, or null.
 Tarvo::blob_like* Find(Tarvo::blob_like* list, const char* format);
-// The formats of the list's blobs, in order.
-std::vector<std::string> Formats(Tarvo::blob_like* list);
+using plenar_testing::Formats;
 
 } // namespace sbr_testing

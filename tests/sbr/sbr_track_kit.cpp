@@ -6,7 +6,6 @@
 #include "tarvo/support/blob/blob_factory_create.h"
 #include "tarvo/support/blob/blob_list_create.h"
 #include "tarvo/support/blob/destroyable_ptr.h"
-#include "tarvo/support/plenar/method_call.h"
 #include "tarvo/video_frame_factory_like.h"
 
 #include <cstring>
@@ -72,16 +71,6 @@ private:
 
 } // namespace
 
-Tarvo::quad2_i16 Quad(short left, short top, short right, short bottom)
-{
-    Tarvo::quad2_i16 q{};
-    q.points[0] = {left, top};
-    q.points[1] = {right, top};
-    q.points[2] = {right, bottom};
-    q.points[3] = {left, bottom};
-    return q;
-}
-
 blob_ptr MakeTrack(const track_spec& spec)
 {
     return blob_ptr::adopt(new track_blob(spec));
@@ -126,25 +115,6 @@ blob_ptr MakeList(Tarvo::blob_like* track, Tarvo::blob_like* frame)
 {
     const std::uint64_t ts = track != nullptr ? track->getTs() : frame != nullptr ? frame->getTs() : 0;
     return blob_ptr::adopt(Tarvo::Support::BlobListCreate(ts, track, frame, nullptr));
-}
-
-const void* track_producer::queryConstLike(const char* name) const
-{
-    if (name != nullptr && (std::strcmp(name, "anpr_track_producer_like") == 0 || std::strcmp(name, "like") == 0))
-        return static_cast<const Tarvo::anpr_track_producer_like*>(this);
-    return nullptr;
-}
-
-void* track_producer::queryLike(const char* name)
-{
-    return const_cast<void*>(queryConstLike(name));
-}
-
-bool track_producer::setupAnprTrackProducer(Tarvo::track_consumer_like* consumer)
-{
-    if (consumer != nullptr)
-        mConsumers.subscribe(Tarvo::Support::method_call(consumer, &Tarvo::track_consumer_like::onTrack));
-    return true;
 }
 
 } // namespace sbr_testing

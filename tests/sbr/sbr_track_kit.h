@@ -5,13 +5,12 @@
 // the calling thread, as an ANPR unit does on its worker.
 #pragma once
 
+#include "plenar_testing/quad.h"
+#include "plenar_testing/track_source.h"
 #include "tarvo/anpr_states.h"
 #include "tarvo/anpr_track_like.h"
-#include "tarvo/anpr_track_producer_like.h"
 #include "tarvo/geometry.h"
 #include "tarvo/support/blob/blob_ptr.h"
-#include "tarvo/support/plenar/observable.h"
-#include "tarvo/track_consumer_like.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,8 +27,7 @@ struct track_spec {
     Tarvo::quad2_i16 quad{};   // the plate at ts
 };
 
-// The quadrangle of an upright plate with inclusive corners.
-Tarvo::quad2_i16 Quad(short left, short top, short right, short bottom);
+using plenar_testing::Quad;
 
 // A track blob as described (one reference for the caller).
 blob_ptr MakeTrack(const track_spec& spec);
@@ -44,16 +42,6 @@ std::vector<std::uint8_t> LumaOf(Tarvo::blob_like* frame);
 // The list an ANPR unit emits for a track: the track, then its frame.
 blob_ptr MakeList(Tarvo::blob_like* track, Tarvo::blob_like* frame);
 
-class track_producer final : public Tarvo::anpr_track_producer_like {
-public:
-    const void* queryConstLike(const char* name) const override;
-    void* queryLike(const char* name) override;
-    bool setupAnprTrackProducer(Tarvo::track_consumer_like* consumer) override;
-
-    void emit(Tarvo::blob_like* list) { mConsumers.emit(list); }
-
-private:
-    Tarvo::Support::observable<void(Tarvo::blob_like*)> mConsumers;
-};
+using plenar_testing::track_source;
 
 } // namespace sbr_testing

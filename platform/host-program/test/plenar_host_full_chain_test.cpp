@@ -29,29 +29,13 @@ struct vehicle {
 TEST(PlenarHostFullChain, TheExamplePipelineReportsMakeModelAndSeats)
 {
     const process_result r = RunHost({SharedFile("full-chain-pipeline.json")});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> bad;
-    const auto lines = ParseJsonLines(r.out, &bad);
-    ASSERT_TRUE(bad.empty()) << bad.front();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back()["type"], "summary");
-    EXPECT_EQ(lines.back()["ok"], true) << lines.back();
-
     const std::map<std::string, vehicle> expected = {
         {"Х123АВ77", {"Lada", "down", {{1, 0.92}, {2, 0.81}}}},
         {"B AB 1234", {"Volkswagen", "up", {}}},
         {"AB-123-CD", {"Renault", "down", {{0, 0.95}, {1, 0.66}}}},
     };
     std::map<std::string, Json::Value> finals;
-    for (const Json::Value& line : lines) {
-        if (line["type"] != "track")
-            continue;
-        EXPECT_EQ(line["unit"], "sb");
-        if (line["final"].asBool())
-            finals[line["text"].asString()] = line;
-        else
-            EXPECT_FALSE(line.isMember("seats")) << "a start report is passed on unchanged: " << line;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadFinalTracks(r, "sb", "seats", finals));
     ASSERT_EQ(finals.size(), expected.size()) << r.out;
     for (const auto& [text, want] : expected) {
         SCOPED_TRACE(text);

@@ -22,29 +22,13 @@ struct vehicle_attributes {
 TEST(PlenarHostMakeModel, TheExamplePipelineNamesEveryScriptedVehicle)
 {
     const process_result r = RunHost({SharedFile("anpr-mmr-pipeline.json")});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> bad;
-    const auto lines = ParseJsonLines(r.out, &bad);
-    ASSERT_TRUE(bad.empty()) << bad.front();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back()["type"], "summary");
-    EXPECT_EQ(lines.back()["ok"], true) << lines.back();
-
     const std::map<std::string, vehicle_attributes> expected = {
         {"Х123АВ77", {"Lada", "Vesta", "car"}},
         {"B AB 1234", {"Volkswagen", "Transporter", "van"}},
         {"AB-123-CD", {"Renault", "Clio", "car"}},
     };
     std::map<std::string, Json::Value> finals;
-    for (const Json::Value& line : lines) {
-        if (line["type"] != "track")
-            continue;
-        EXPECT_EQ(line["unit"], "mm");
-        if (line["final"].asBool())
-            finals[line["text"].asString()] = line;
-        else
-            EXPECT_FALSE(line.isMember("make")) << "a start report is passed on unchanged: " << line;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadFinalTracks(r, "mm", "make", finals));
     ASSERT_EQ(finals.size(), expected.size()) << r.out;
     for (const auto& [text, want] : expected) {
         SCOPED_TRACE(text);

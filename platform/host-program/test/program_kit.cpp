@@ -1,5 +1,7 @@
 #include "program_kit.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,28 @@ std::vector<Json::Value> ParseJsonLines(const std::string& text, std::vector<std
             bad->push_back(line);
     }
     return values;
+}
+
+void ReadFinalTracks(const process_result& r, const std::string& unit, const char* added,
+                     std::map<std::string, Json::Value>& finals)
+{
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> bad;
+    const auto lines = ParseJsonLines(r.out, &bad);
+    ASSERT_TRUE(bad.empty()) << bad.front();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["type"], "summary");
+    EXPECT_EQ(lines.back()["ok"], true) << lines.back();
+
+    for (const Json::Value& line : lines) {
+        if (line["type"] != "track")
+            continue;
+        EXPECT_EQ(line["unit"], unit);
+        if (line["final"].asBool())
+            finals[line["text"].asString()] = line;
+        else
+            EXPECT_FALSE(line.isMember(added)) << "a start report is passed on unchanged: " << line;
+    }
 }
 
 } // namespace plenar_host_program_testing

@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,14 @@ std::string ReadFile(const std::string& path);
 // Each line of `text` parsed strictly as one JSON value; `bad` receives the
 // lines that are not.
 std::vector<Json::Value> ParseJsonLines(const std::string& text, std::vector<std::string>* bad);
+
+// The final track lines of a finished run, by plate text, into `finals`. The
+// run must exit 0 with JSON Lines ending in a successful summary; every track
+// line must come from `unit`, and its start reports must not carry `added`
+// (what the unit adds to a final report only). Fails the test otherwise,
+// fatally where nothing further can be read: callers wrap it in
+// ASSERT_NO_FATAL_FAILURE.
+void ReadFinalTracks(const process_result& r, const std::string& unit, const char* added,
+                     std::map<std::string, Json::Value>& finals);
 
 } // namespace plenar_host_program_testing

@@ -5,6 +5,7 @@
 #include "tarvo/support/sbr/sbr_detector.h"
 
 #include "plenar_testing/log_capture.h"
+#include "plenar_testing/quad.h"
 #include "rask/rask_control.h"
 #include "tarvo/errors.h"
 
@@ -53,15 +54,7 @@ cv::Mat Pixels(const rask_Array_t& a)
     return m.clone();
 }
 
-Tarvo::quad2_i16 Quad(short left, short top, short right, short bottom)
-{
-    Tarvo::quad2_i16 q{};
-    q.points[0] = {left, top};
-    q.points[1] = {right, top};
-    q.points[2] = {right, bottom};
-    q.points[3] = {left, bottom};
-    return q;
-}
+using plenar_testing::Quad;
 
 detector_conf Conf(bool clahe, double clip = 2.0, std::uint32_t gw = 8, std::uint32_t gh = 8)
 {
