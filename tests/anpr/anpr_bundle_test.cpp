@@ -1,11 +1,10 @@
 // The deliverable itself: what it exports and what it leaves to the
 // process's libraries.
+#include "plenar_testing/dynamic_symbols.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -13,23 +12,7 @@ namespace {
 // Names of the deliverable's dynamic symbols, as nm lists them with `options`.
 std::set<std::string> DynamicSymbols(const std::string& options)
 {
-    const std::string command = std::string(PLENAR_NM) + " -D " + options + " '" + PLENAR_ANPR_PLUGIN + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::set<std::string> names;
-    if (!pipe) {
-        ADD_FAILURE() << "popen: " << command;
-        return names;
-    }
-    char row[512];
-    while (std::fgets(row, sizeof row, pipe.get()) != nullptr) {
-        std::istringstream fields(row);
-        std::string field, last;
-        while (fields >> field)
-            last = field;
-        if (!last.empty())
-            names.insert(last.substr(0, last.find('@')));
-    }
-    return names;
+    return plenar_testing::DynamicSymbols(PLENAR_NM, PLENAR_ANPR_PLUGIN, options);
 }
 
 TEST(AnprBundle, ExportsExactlyTheThreeEntryPoints)
