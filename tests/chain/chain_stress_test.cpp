@@ -181,7 +181,7 @@ TEST(ChainStress, EveryRoundStopsAndGivesBackEverything)
         unit_entry anpr{"anpr"}, mmr{"mmr"}, sbr{"sbr"};
         anpr.unit = anprLib.createUnit("anpr", anpr.name, kAnprConf);
         mmr.unit = mmrFactory->createUnit("mmr~mmr", mmr.name, kMmrConf);
-        sbr.unit = sbrLib.createUnit("sbr", sbr.name, SbrConf(50, false).c_str());
+        sbr.unit = sbrLib.createUnit("sbr", sbr.name, SbrConf(50, true).c_str());
         ASSERT_TRUE(anpr.unit && mmr.unit && sbr.unit);
 
         plenar_host::link_set anprLinks{{"media_server_like", &media}, {"stats_collector_like", &stats}};

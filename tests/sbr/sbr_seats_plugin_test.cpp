@@ -98,9 +98,15 @@ protected:
     std::uint64_t mNextTs = 0;
 };
 
-TEST_F(SbrSeats, BothSeatsAboveTheMinimumLeftFirst)
+// The unit equalises a copy of the vehicle region, never the shared frame;
+// the recogniser reads that copy as the region of the frame it came from.
+const std::string kContrast = R"({"clahe": {"clip-limit": 2.0, "grid-size": [8, 8]}})";
+
+class SbrSeatsWithContrast : public SbrSeats, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SbrSeatsWithContrast, BothSeatsAboveTheMinimumLeftFirst)
 {
-    start(SbrConf(50));
+    start(SbrConf(50, GetParam() ? kContrast : ""));
     const blob_ptr out = analyse({{10, 20, 110, 120}, 1, 0.5}, {{150, 20, 250, 120}, 2, 0.5});
     ASSERT_TRUE(out) << log.dump();
     EXPECT_EQ(Formats(out.get()), (std::vector<std::string>{"ANPR/TRACK", "FRAME/GREY", "VSR/TRACK"}));
@@ -120,6 +126,9 @@ TEST_F(SbrSeats, BothSeatsAboveTheMinimumLeftFirst)
     EXPECT_EQ(out->getTs(), mNextTs);
     EXPECT_EQ(Find(out.get(), "VSR/TRACK")->getTs(), mNextTs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Equalisation, SbrSeatsWithContrast, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "on" : "off"; });
 
 TEST_F(SbrSeats, OnlyTheSeatsReachingTheMinimum)
 {
@@ -156,7 +165,7 @@ TEST_F(SbrSeats, BoxesAreMovedFromTheVehicleRegionIntoTheFrame)
         }
     }
     ASSERT_TRUE(found);
-    start(SbrConf(50));
+    start(SbrConf(50, kContrast));
     const blob_ptr out = analyse({{100, 50, 300, 200}, 1, 0.9}, {{310, 50, 500, 200}, 0, 0.9}, plate);
     const auto seats = Seats(out.get());
     ASSERT_EQ(seats.size(), 2u) << log.dump();
@@ -166,12 +175,12 @@ TEST_F(SbrSeats, BoxesAreMovedFromTheVehicleRegionIntoTheFrame)
 
 TEST_F(SbrSeats, SetupChangesTheMinimumForTheNextTrack)
 {
-    start(SbrConf(50));
+    start(SbrConf(50, kContrast));
     const seat_result left{{10, 20, 110, 120}, 1, 0.85};
     const seat_result right{{150, 20, 250, 120}, 2, 0.95};
     EXPECT_EQ(Seats(analyse(left, right).get()).size(), 2u) << log.dump();
 
-    EXPECT_EQ(setup(SbrConf(90)), Tarvo::kS_OK);
+    EXPECT_EQ(setup(SbrConf(90, kContrast)), Tarvo::kS_OK);
     auto seats = Seats(analyse(left, right).get());
     ASSERT_EQ(seats.size(), 1u) << log.dump();
     EXPECT_FLOAT_EQ(seats[0].weight, 0.95f);
@@ -186,13 +195,15 @@ TEST_F(SbrSeats, EveryBlobAndImageIsGivenBack)
 {
     const long blobsBefore = Tarvo::Support::Internal::BlobLiveCount();
     const auto imagesBefore = RaskControlLiveImages();
-    start(SbrConf(50));
+    const auto copiesBefore = RaskControlDerivedPlanes();
+    start(SbrConf(50, kContrast));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(analyse({{10, 20, 110, 120}, 1, 0.9}, {{150, 20, 250, 120}, 2, 0.9})) << log.dump();
     stopAndDestroy();
     recorder.clear();
     EXPECT_EQ(Tarvo::Support::Internal::BlobLiveCount(), blobsBefore);
     EXPECT_EQ(RaskControlLiveImages(), imagesBefore);
+    EXPECT_EQ(RaskControlDerivedPlanes(), copiesBefore) << "an equalised copy outlived its frame";
 }
 
 } // namespace

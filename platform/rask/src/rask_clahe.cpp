@@ -10,13 +10,18 @@
 // destination that overlaps the source any other way would read pixels
 // already written; the source is copied aside first then.
 //
+// A destination elsewhere than the source becomes a copy of the source
+// region for the scripted recognisers (image_sightings.h): a unit that
+// equalises a frame's region into its own buffer still reads the vehicle.
+//
 // Every argument is checked before OpenCV is called, and nothing OpenCV
-// throws crosses the C interface. Keeps no state; any thread.
+// throws crosses the C interface. Keeps no state of its own; any thread.
 //
 // Fault point: "RaskCLAHE".
 #include "array_check.h"
 #include "error_text.h"
 #include "fault_points.h"
+#include "image_sightings.h"
 
 #include "rask/sbr.h"
 
@@ -93,6 +98,7 @@ int64_t Equalise(const rask_Array_t* src, rask_Array_t* dst, const double* clipL
     // have been written instead.
     if (target.data != out.data)
         return SetError(error, kErrState, "%s: OpenCV did not write the destination", kClaheName);
+    NoteDerivedPlane(in, out);
     return 0;
 }
 

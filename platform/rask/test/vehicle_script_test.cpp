@@ -5,6 +5,7 @@
 // region of a frame with several vehicles reads its own vehicle, also when
 // another vehicle's plate lies inside it.
 #include "tracking_probe.h"
+#include "vehicle_regions.h"
 
 #include "rask/array.h"
 #include "rask/mmr.h"
@@ -20,33 +21,6 @@
 namespace {
 
 using namespace tracking_testing;
-
-// The luma plane of a counted image as the units describe it.
-rask_Array_t PlaneOf(const rask_image* image)
-{
-    rask_image_info info{};
-    EXPECT_EQ(RaskControlImageInfo(image, &info), 0);
-    const uint32_t sizes[] = {static_cast<uint32_t>(image->height), static_cast<uint32_t>(image->width)};
-    const uint32_t steps[] = {static_cast<uint32_t>(info.stride), 1};
-    rask_arrparms_t parms;
-    EXPECT_EQ(RaskARRPARMS(&parms, RaskELEMTYPE_U8, 2, sizes, steps, _G_Rask_HW_arrlo, RASK_ARR_F_VIEW), 0);
-    rask_Array_t plane{};
-    EXPECT_EQ(RaskARRAYinit(&plane, image->data, &parms), 0);
-    return plane;
-}
-
-// The vehicle region the units cut around `plate` (inclusive corners).
-rask_Array_t RegionAround(const rask_Array_t& plane, const rask_rect& plate, rask_rect* vehicle = nullptr)
-{
-    const rask_size frame{plane.parms.sizes[1], plane.parms.sizes[0]};
-    rask_rect rect{};
-    EXPECT_EQ(RaskVehicleRectFromPlate(&rect, &plate, 0, 0, &frame), 0);
-    rask_Array_t region{};
-    EXPECT_EQ(RaskARRAYsliceroi(&region, &plane, &rect), 0);
-    if (vehicle != nullptr)
-        *vehicle = rect;
-    return region;
-}
 
 struct reading {
     std::optional<std::string> make, model, cls;

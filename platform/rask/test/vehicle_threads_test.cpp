@@ -1,9 +1,11 @@
 // Make/model and seat-belt recognisers on the threads of their units, each
-// fed the frames its own plate recogniser processed, while another thread
-// keeps creating, marking and freeing images: every region still reads its
-// own vehicle, and the shared record of what each image showed stays
-// consistent and ends with its images.
+// fed the frames its own plate recogniser processed and reading equalised
+// copies of the regions in buffers of its own, while another thread keeps
+// creating, marking, copying from and freeing images: every copy still reads
+// its own vehicle, and the shared record of what each image and each copy
+// showed stays consistent and ends with its images.
 #include "tracking_probe.h"
+#include "vehicle_regions.h"
 
 #include "rask/array.h"
 #include "rask/mmr.h"
@@ -28,21 +30,13 @@ rask_rect PlateRectOf(const result_view& r)
 }
 
 // What one worker does with one frame: for each plate read, cut the vehicle
-// out of the frame, equalise it in place and read it. An empty text when
-// every plate read as its lane's vehicle.
+// out of the frame, equalise it into the worker's own buffer and read that
+// copy. An empty text when every plate read as its lane's vehicle.
 std::string ReadVehicles(const rask_image* image, const std::vector<result_view>& results, obel_object_s* mmr,
-                         obel_object_s* sbr)
+                         obel_object_s* sbr, std::vector<uint8_t>& own)
 {
-    rask_image_info info{};
-    RaskControlImageInfo(image, &info);
-    const uint32_t sizes[] = {static_cast<uint32_t>(image->height), static_cast<uint32_t>(image->width)};
-    const uint32_t steps[] = {static_cast<uint32_t>(info.stride), 1};
-    rask_arrparms_t parms;
-    rask_Array_t plane{};
-    if (RaskARRPARMS(&parms, RaskELEMTYPE_U8, 2, sizes, steps, _G_Rask_HW_arrlo, 1) != 0 ||
-        RaskARRAYinit(&plane, image->data, &parms) != 0)
-        return "no plane";
-    const rask_size frame{sizes[1], sizes[0]};
+    const rask_Array_t plane = PlaneOf(image);
+    const rask_size frame{plane.parms.sizes[1], plane.parms.sizes[0]};
     for (const result_view& r : results) {
         const rask_rect plate = PlateRectOf(r);
         rask_rect vehicle{};
@@ -50,11 +44,14 @@ std::string ReadVehicles(const rask_image* image, const std::vector<result_view>
         if (RaskVehicleRectFromPlate(&vehicle, &plate, 0, 0, &frame) != 0 ||
             RaskARRAYsliceroi(&region, &plane, &vehicle) != 0)
             return "no region";
+        own.resize(static_cast<size_t>(region.parms.sizes[0]) * region.parms.sizes[1]);
+        rask_Array_t copy = PlaneOver(own.data(), region.parms.sizes[1], region.parms.sizes[0], region.parms.sizes[1]);
         error_record error;
         const double clip = 4.0;
         const rask_clahe_grid grid{8, 8};
-        if (RaskCLAHE(nullptr, &region, &region, &clip, &grid, &error.record) != 0)
+        if (RaskCLAHE(nullptr, &region, &copy, &clip, &grid, &error.record) != 0)
             return error.str();
+        region = copy;
         rask_mmr_attr make{}, model{}, cls{};
         if (RaskMMRanalyze(mmr, &region, &make, &model, &cls, &error.record, 0.5) != 0)
             return error.str();
@@ -75,6 +72,7 @@ TEST(VehicleThreadsTest, RecognisersOnTheirOwnThreadsWhileImagesComeAndGo)
     LoadModules({"kov", "kov-eu", "kov-cis", "mmr", "sbr"});
     RaskControlScriptClear();
     const int64_t sighted = RaskControlSightedImages();
+    const int64_t derived = RaskControlDerivedPlanes();
     const char* texts[] = {"LANE 0", "LANE 1", "LANE 2"};
     const char* makes[] = {"Lane0", "Lane1", "Lane2"};
     for (int lane = 0; lane < 3; ++lane) {
@@ -104,6 +102,7 @@ TEST(VehicleThreadsTest, RecognisersOnTheirOwnThreadsWhileImagesComeAndGo)
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
             tracking_probe probe;
+            std::vector<uint8_t> own;
             error_record error;
             obel_object_s* mmr = MmrOpen(nullptr, 0, nullptr, 0, 0, nullptr, &error.record);
             obel_object_s* sbr = SbrOpen(nullptr, 0, nullptr, 0, 0, nullptr, &error.record);
@@ -114,7 +113,7 @@ TEST(VehicleThreadsTest, RecognisersOnTheirOwnThreadsWhileImagesComeAndGo)
                     if (results.size() != 3)
                         failures[w] = "not three vehicles at " + std::to_string(ts);
                     else
-                        failures[w] = ReadVehicles(session.image, results, mmr, sbr);
+                        failures[w] = ReadVehicles(session.image, results, mmr, sbr, own);
                 }
                 session.flush();
             }
@@ -123,12 +122,19 @@ TEST(VehicleThreadsTest, RecognisersOnTheirOwnThreadsWhileImagesComeAndGo)
             running.fetch_sub(1);
         });
     }
-    // Meanwhile: images are marked and freed, their records with them.
+    // Meanwhile: images are marked, copied from and freed, their records
+    // and those of the copies with them.
     error_record error;
+    std::vector<uint8_t> own(640 * 480);
+    rask_Array_t copy = PlaneOver(own.data(), 640, 480, 640);
+    const double clip = 2.0;
+    const rask_clahe_grid grid{4, 4};
     while (running.load() > 0) {
         rask_image* image = RaskImageCreate(640, 480, 8, 0);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(RaskControlScriptMarkImage(image, 500000, &error.record), 3) << error.str();
+        const rask_Array_t plane = PlaneOf(image);
+        EXPECT_EQ(RaskCLAHE(nullptr, &plane, &copy, &clip, &grid, &error.record), 0) << error.str();
         RaskImageRelease(image, 0, 0);
         std::this_thread::yield();
     }
@@ -137,6 +143,7 @@ TEST(VehicleThreadsTest, RecognisersOnTheirOwnThreadsWhileImagesComeAndGo)
     for (int w = 0; w < kWorkers; ++w)
         EXPECT_EQ(failures[w], "") << "worker " << w;
     EXPECT_EQ(RaskControlSightedImages(), sighted);
+    EXPECT_EQ(RaskControlDerivedPlanes(), derived);
     EXPECT_EQ(RaskControlLiveObjects("mmr"), 0);
     EXPECT_EQ(RaskControlLiveObjects("sbr"), 0);
     RaskControlScriptClear();

@@ -20,7 +20,10 @@ bool _T_invalid_type(const char* function, const char* key)
     return false;
 }
 
-// "grid-size": exactly two integers 0-255, across then down.
+// "grid-size": exactly two integers 1-255, across then down. A grid of no
+// tiles cannot be equalised (the library refuses it), so a text asking for
+// one is refused here like any other count out of range, rather than making
+// a unit whose every track fails.
 bool _T_unpack_grid(const jnode& grid, clahe_conf& out)
 {
     if (grid.get_type() != kJ_VECTOR || grid.asVectorRef().size() != 2)
@@ -28,6 +31,8 @@ bool _T_unpack_grid(const jnode& grid, clahe_conf& out)
     unsigned char across = 0;
     unsigned char down = 0;
     if (!Jnode__GetUint8(grid.asVectorRef(), 0, across) || !Jnode__GetUint8(grid.asVectorRef(), 1, down))
+        return false;
+    if (across == 0 || down == 0)
         return false;
     out.grid_w = across;
     out.grid_h = down;

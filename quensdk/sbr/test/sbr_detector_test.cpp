@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -215,6 +216,61 @@ TEST_F(SbrDetectorTest, RegionWithoutAWindscreen)
     EXPECT_FALSE(detector.analyze(frame.array, Quad(140, 180, 180, 190), left, right));
     EXPECT_TRUE(log.has(4, "analyzeSbrImage", "fail: RaskSBRanalyze (windshield is not detected)")) << log.dump();
     EXPECT_EQ(left.status, 9) << "seats written without a windscreen";
+}
+
+// A frame the plate recogniser saw: the scripted seats of its vehicle are
+// found whether the region is read in the frame or equalised into the
+// detector's own buffer, and come back in the frame's coordinates.
+TEST_F(SbrDetectorTest, SeatsOfARecordedFrameWithAndWithoutEqualisation)
+{
+    char text[OBEL_ERROR_TEXT_SIZE] = {};
+    obel_error error{0, 0, sizeof text, text};
+    rask_script_attributes attributes{};
+    attributes.windscreen = 1;
+    attributes.left = {{10, 20, 60, 80}, 1, 0.8f};
+    attributes.right = {{100, 20, 150, 80}, 2, 0.7f};
+    rask_script_plate plate{};
+    plate.text = "A 1";
+    const double quad[8] = {140, 180, 181, 180, 181, 191, 140, 191};
+    std::copy(std::begin(quad), std::end(quad), plate.quad);
+    plate.confidence = 0.9f;
+    plate.attributes = &attributes;
+    RaskControlScriptClear();
+    ASSERT_EQ(RaskControlScriptAdd(5000, &plate, &error), 0) << text;
+
+    rask_image* image = RaskImageCreate(320, 240, 8, 0);
+    ASSERT_NE(image, nullptr);
+    rask_image_info info{};
+    ASSERT_EQ(RaskControlImageInfo(image, &info), 0);
+    for (std::uint64_t y = 0; y < 240; ++y)
+        for (std::uint64_t x = 0; x < 320; ++x)
+            image->data[y * info.stride + x] = static_cast<std::uint8_t>(90 + (x * 3 + y) % 40);
+    ASSERT_EQ(RaskControlScriptMarkImage(image, 5000, &error), 1) << text;
+    const std::uint32_t sizes[2] = {240, 320};
+    const std::uint32_t steps[2] = {static_cast<std::uint32_t>(info.stride), 1};
+    rask_arrparms_t parms{};
+    ASSERT_EQ(RaskARRPARMS(&parms, RaskELEMTYPE_U8, 2, sizes, steps, _G_Rask_HW_arrlo, RASK_ARR_F_VIEW), 0);
+    rask_Array_t frameArray{};
+    ASSERT_EQ(RaskARRAYinit(&frameArray, image->data, &parms), 0);
+    const rask_rect plateRect{140, 180, 181, 191};
+    const rask_size size{320, 240};
+    rask_rect vehicle{};
+    ASSERT_EQ(RaskVehicleRectFromPlate(&vehicle, &plateRect, 0, 0, &size), 0);
+
+    for (const bool clahe : {false, true}) {
+        SCOPED_TRACE(clahe ? "equalised" : "read in the frame");
+        sbr_detector detector(Conf(clahe));
+        rask_sbr_seat_t left{}, right{};
+        ASSERT_TRUE(detector.analyze(frameArray, Quad(140, 180, 181, 191), left, right)) << log.dump();
+        EXPECT_EQ(left.rect.left, vehicle.left + 10);
+        EXPECT_EQ(left.rect.top, vehicle.top + 20);
+        EXPECT_EQ(left.status, 1);
+        EXPECT_EQ(right.rect.right, vehicle.left + 150);
+        EXPECT_EQ(right.status, 2);
+        EXPECT_FLOAT_EQ(right.confidence, 0.7f);
+    }
+    RaskImageRelease(image, 0, 0);
+    RaskControlScriptClear();
 }
 
 TEST_F(SbrDetectorTest, RecogniserErrorIsLoggedWithItsText)

@@ -78,10 +78,15 @@ const std::vector<conf_case>& Cases()
          {{1, kContrast, "fail: param #/grid-size has invalid type"}}},
         {"grid_not_an_array", Text(R"({"clahe": {"grid-size": 4}})"), false, nullptr,
          {{1, kContrast, "fail: param #/grid-size has invalid type"}}},
-        {"grid_zero_across", Text(R"({"clahe": {"grid-size": [0, 4]}})"), true,
+        // No tiles cannot be equalised: refused like the other counts out of range.
+        {"grid_zero_across", Text(R"({"clahe": {"grid-size": [0, 4]}})"), false, nullptr,
+         {{1, kContrast, "fail: param #/grid-size has invalid type"}, {1, kTop, "fail: param #/contrast has invalid type"}}},
+        {"grid_zero_down", Text(R"({"clahe": {"grid-size": [4, 0]}})"), false, nullptr,
+         {{1, kContrast, "fail: param #/grid-size has invalid type"}}},
+        {"grid_of_single_tiles", Text(R"({"clahe": {"grid-size": [1, 1]}})"), true,
          [](const detector_conf& c) {
-             EXPECT_EQ(c.clahe.grid_w, 0u);
-             EXPECT_EQ(c.clahe.grid_h, 4u);
+             EXPECT_EQ(c.clahe.grid_w, 1u);
+             EXPECT_EQ(c.clahe.grid_h, 1u);
          },
          {}},
         {"grid_across_then_down", Text(R"({"clahe": {"grid-size": [3, 255]}})"), true,

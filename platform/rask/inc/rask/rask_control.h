@@ -260,7 +260,11 @@ RASK_API int RaskControlScriptLoadText(const char* text, obel_error* error);
  * records every plate the script showed there, and the region's vehicle is
  * the recorded plate wholly inside it whose vehicle rectangle
  * (RaskVehicleRectFromPlate) overlaps the region most. A region of an
- * image without records, or without a plate inside, shows no vehicle. */
+ * image without records, or without a plate inside, shows no vehicle.
+ * RaskCLAHE from a region of such an image into other memory makes that
+ * memory a copy of the region: regions of the copy are read as the same
+ * places of the image, until the image is freed or the memory is written by
+ * another equalisation. */
 
 /* Records on the counted image `image` the plates the script shows at
  * script time `ts`, as processing the image with a plate recogniser would
@@ -272,6 +276,10 @@ RASK_API int64_t RaskControlScriptMarkImage(const rask_image* image, uint64_t ts
 /* Counted images that hold such records right now (records end with their
  * image). */
 RASK_API int64_t RaskControlSightedImages(void);
+
+/* Memory ranges noted right now as equalised copies of regions of such
+ * images (they end with their image). */
+RASK_API int64_t RaskControlDerivedPlanes(void);
 
 /* ---- tracking ---- */
 

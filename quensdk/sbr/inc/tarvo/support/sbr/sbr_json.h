@@ -8,7 +8,7 @@
 //
 // "contrast" is optional (absent: no equalisation); when present it must
 // hold "clahe", whose "clip-limit" (any number, default 10.0) and
-// "grid-size" (two integers 0-255, default [8, 8]) are optional. "engines"
+// "grid-size" (two integers 1-255, default [8, 8]) are optional. "engines"
 // is required and may be empty; its device records follow
 // tarvo/support/dnn/dnn_json.h. "limits"/"min-conf" is a required integer
 // 0-100 in percent. Members not listed are ignored.
