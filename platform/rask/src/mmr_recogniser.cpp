@@ -14,15 +14,9 @@
 
 #include "rask/mmr.h"
 
-
 namespace rask_internal {
 
 const obel_class mmr_recogniser::kClass = {"mmr", nullptr, 0};
-
-mmr_recogniser::mmr_recogniser(const rask_logger* logger, std::unique_ptr<make_model_detector> detector)
-    : detector_recogniser(kClass, logger, std::move(detector))
-{
-}
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 namespace rask_internal {
 
-class mmr_recogniser final : public detector_recogniser<make_model_detector> {
+class mmr_recogniser final : public detector_recogniser<mmr_recogniser, make_model_detector> {
 public:
     static const obel_class kClass;
 
-    mmr_recogniser(const rask_logger* logger, std::unique_ptr<make_model_detector> detector);
+    using detector_recogniser::detector_recogniser;
 
     // The reading whose texts the caller was last given.
     make_model_reading& latest() noexcept { return mLatest; }

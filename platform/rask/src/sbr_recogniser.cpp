@@ -15,11 +15,6 @@ namespace rask_internal {
 
 const obel_class sbr_recogniser::kClass = {"sbr", nullptr, 0};
 
-sbr_recogniser::sbr_recogniser(const rask_logger* logger, std::unique_ptr<seat_belt_detector> detector)
-    : detector_recogniser(kClass, logger, std::move(detector))
-{
-}
-
 namespace {
 
 constexpr char kAnalyzeName[] = "RaskSBRanalyze";

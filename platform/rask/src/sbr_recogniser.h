@@ -15,11 +15,11 @@
 
 namespace rask_internal {
 
-class sbr_recogniser final : public detector_recogniser<seat_belt_detector> {
+class sbr_recogniser final : public detector_recogniser<sbr_recogniser, seat_belt_detector> {
 public:
     static const obel_class kClass;
 
-    sbr_recogniser(const rask_logger* logger, std::unique_ptr<seat_belt_detector> detector);
+    using detector_recogniser::detector_recogniser;
 };
 
 } // namespace rask_internal
