@@ -38,10 +38,20 @@ uint64_t Capacity(uint64_t stride, uint64_t height, int32_t bitsPerPixel)
     return bytes > UINT64_MAX / 2 ? 0 : static_cast<uint64_t>(bytes);
 }
 
+// GCC names a ThreadSanitizer build with a macro, clang (before 18) only
+// through __has_feature.
+#if defined(__SANITIZE_THREAD__)
+#define RASK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RASK_THREAD_SANITIZER 1
+#endif
+#endif
+
 // True for the caller that gave up the last reference.
 bool DropReference(std::atomic<uint32_t>& references)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(RASK_THREAD_SANITIZER)
     // ThreadSanitizer does not model fences; the combined order is equivalent.
     return references.fetch_sub(1, std::memory_order_acq_rel) == 1;
 #else
