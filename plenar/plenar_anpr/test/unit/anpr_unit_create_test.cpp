@@ -2,6 +2,7 @@
 // interface names it answers, its identity and its transmit pads, and the
 // slot order of the two interfaces only this unit implements.
 #include "../../src/unit/unit_create.h"
+#include "unit_conf_kit.h"
 
 #include "plenar_testing/log_capture.h"
 #include "plenar_testing/vtable_slot.h"
@@ -23,18 +24,7 @@ namespace {
 using plenar_testing::log_capture;
 using Tarvo::Support::AnprUnit::Unit__Create;
 
-const char* const kConf = R"({
-  "stream": {"wh": [640, 480]},
-  "engine": {
-    "plate-recognizer": {
-      "width": {"resolution": [640, 480]},
-      "image-azone": {"include-mask": [], "exclude-mask": [], "resolution": [640, 480]},
-      "templates": ["ru"]
-    },
-    "plate-detector": {},
-    "plate-tracker": {}
-  }
-})";
+const char* const kConf = unit_testing::kUnitConf;
 
 // The same with templates no engine can be made for.
 std::string ConfWithoutTemplates()

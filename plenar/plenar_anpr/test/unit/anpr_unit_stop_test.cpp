@@ -5,6 +5,7 @@
 // pop seam) while the host calls shutdown, so the race happens every run.
 #include "../../src/unit/unit_create.h"
 #include "../../src/unit/unit_seams.h"
+#include "unit_conf_kit.h"
 
 #include "plenar_testing/log_capture.h"
 #include "tarvo/host/live_media_source_like.h"
@@ -32,18 +33,7 @@ using Tarvo::Support::AnprUnit::Unit__Create;
 // Only bounds a broken build; a working unit answers at once.
 constexpr auto kGuard = 30s;
 
-const char* const kConf = R"({
-  "stream": {"wh": [640, 480]},
-  "engine": {
-    "plate-recognizer": {
-      "width": {"resolution": [640, 480]},
-      "image-azone": {"include-mask": [], "exclude-mask": [], "resolution": [640, 480]},
-      "templates": ["ru"]
-    },
-    "plate-detector": {},
-    "plate-tracker": {}
-  }
-})";
+const char* const kConf = unit_testing::kUnitConf;
 
 // A camera that starts and then sends nothing: its notices come at once, on
 // the thread that asks (the unit's worker), and no frame ever follows.
