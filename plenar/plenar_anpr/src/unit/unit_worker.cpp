@@ -29,8 +29,12 @@ void anpr_unit::doManyWork() noexcept
         // While there is no source, wait for work no longer than until the
         // next attempt is due; setups and alarms are served meanwhile.
         task_queues::popped next = queues.pop(media.waitLimit());
-        if (next.what == task_queues::outcome::stopped)
+        if (next.what == task_queues::outcome::stopped) {
+            // The unit's log has always shown the stop as a wake-up without
+            // a task; hosts and operators read it that way.
+            TARVO_LOG_AS("doOneWork", kLOG_ERROR, "fail: pop task");
             break;
+        }
         serve(next);
     }
     // Winding down: the source's last notice still comes through the queues.
